@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+
+namespace lh {
+
+class World;
+
+// A scene object: a name, a tag, an active flag, a transform and components.
+// Objects of a scene belong to its World; objects of a template belong to the
+// template and are never awake (they are only copied).
+class GameObject : public Object {
+ public:
+  ~GameObject() override;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag);
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  // Activating wakes (Awake, first time only) and enables the components of
+  // this object and of every child that becomes active; deactivating disables them.
+  void SetActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  World* GetWorld() const { return world_; }  // null for template objects
+  std::uint64_t Id() const { return id_; }    // creation order in its world or template
+  bool DestroyQueued() const { return destroyQueued_; }
+
+  // "Root/Child/Name", the names from the root down.
+  std::string Path() const;
+
+  template <typename T>
+  T* AddComponent();
+  Component* AddComponent(const TypeInfo& type);  // a registered component type by reflection
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  void GetComponents(std::vector<T*>& out) const;
+  // This object first, then its children depth first in sibling order.
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <typename T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Template;
+  friend class Transform;
+  friend class Component;
+
+  GameObject(std::string name, World* world, std::uint64_t id);
+
+  Component* Attach(std::unique_ptr<Component> component, const TypeInfo& type);
+  void UpdateActiveInHierarchy();  // after SetActive or a change of parent
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf here and in every ancestor
+  bool destroyQueued_ = false;
+  bool dying_ = false;  // being destroyed right now
+  World* world_ = nullptr;
+  std::uint64_t id_ = 0;
+  Transform transform_{*this};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T>
+T* GameObject::AddComponent() {
+  static_assert(std::is_base_of_v<Component, T>, "components derive from lh::Component");
+  return static_cast<T*>(Attach(std::make_unique<T>(), TypeOf<T>()));
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* child : transform_.Children())
+    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  GetComponents<T>(out);
+  for (Transform* child : transform_.Children()) child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->Parent())
+    if (T* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <typename T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+
+}  // namespace lh

@@ -1,0 +1,276 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "common/Color.h"
+#include "common/Quat.h"
+#include "common/Vec2.h"
+#include "common/Vec3.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Resource.h"
+#include "engine/core/TypeInfo.h"
+
+// Declaring fields: see TypeInfo.h.
+
+namespace lh {
+
+class GameObject;
+
+template <typename T>
+const TypeInfo& TypeOf();
+
+template <typename T>
+struct ValueTypeOf;
+
+namespace detail {
+
+template <typename T>
+void CopyValue(void* dst, const void* src) {
+  *static_cast<T*>(dst) = *static_cast<const T*>(src);
+}
+
+template <typename T, ValueKind K>
+const ValueType& PlainValueType(const char* name) {
+  static const ValueType type = ValueType::Make(K, name, &CopyValue<T>);
+  return type;
+}
+
+// The owner pointer that FieldInfo::address receives, cast to T.
+template <typename T>
+T* OwnerCast(void* owner) {
+  if constexpr (std::is_base_of_v<Component, T>)
+    return static_cast<T*>(static_cast<Component*>(owner));
+  else if constexpr (std::is_base_of_v<Resource, T>)
+    return static_cast<T*>(static_cast<Resource*>(owner));
+  else
+    return static_cast<T*>(owner);
+}
+
+}  // namespace detail
+
+template <>
+struct ValueTypeOf<bool> {
+  static const ValueType& Get() { return detail::PlainValueType<bool, ValueKind::Bool>("bool"); }
+};
+template <>
+struct ValueTypeOf<int> {
+  static const ValueType& Get() { return detail::PlainValueType<int, ValueKind::Int>("int"); }
+};
+template <>
+struct ValueTypeOf<float> {
+  static const ValueType& Get() { return detail::PlainValueType<float, ValueKind::Float>("float"); }
+};
+template <>
+struct ValueTypeOf<std::string> {
+  static const ValueType& Get() { return detail::PlainValueType<std::string, ValueKind::String>("string"); }
+};
+template <>
+struct ValueTypeOf<Vec2> {
+  static const ValueType& Get() { return detail::PlainValueType<Vec2, ValueKind::Vec2>("Vec2"); }
+};
+template <>
+struct ValueTypeOf<Vec3> {
+  static const ValueType& Get() { return detail::PlainValueType<Vec3, ValueKind::Vec3>("Vec3"); }
+};
+template <>
+struct ValueTypeOf<Color> {
+  static const ValueType& Get() { return detail::PlainValueType<Color, ValueKind::Color>("Color"); }
+};
+template <>
+struct ValueTypeOf<Quat> {
+  static const ValueType& Get() { return detail::PlainValueType<Quat, ValueKind::Quat>("Quat"); }
+};
+template <>
+struct ValueTypeOf<Ref<GameObject>> {
+  static const ValueType& Get() {
+    return detail::PlainValueType<Ref<GameObject>, ValueKind::ObjectRef>("object reference");
+  }
+};
+
+template <typename E>
+requires std::is_enum_v<E>
+struct ValueTypeOf<E> {
+  static const ValueType& Get() {
+    static const ValueType type = [] {
+      ValueType t = ValueType::Make(ValueKind::Enum, "enum", &detail::CopyValue<E>);
+      t.enumEntries = std::span<const EnumEntry>(EnumTraits<E>::entries);
+      t.getEnum = [](const void* v) { return static_cast<int>(*static_cast<const E*>(v)); };
+      t.setEnum = [](void* v, int x) { *static_cast<E*>(v) = static_cast<E>(x); };
+      return t;
+    }();
+    return type;
+  }
+};
+
+template <typename T>
+requires(!std::is_same_v<T, GameObject>) struct ValueTypeOf<Ref<T>> {
+  static const ValueType& Get() {
+    static const ValueType type = [] {
+      ValueType t = ValueType::Make(ValueKind::ComponentRef, "component reference", &detail::CopyValue<Ref<T>>);
+      t.target = [] { return &TypeOf<T>(); };
+      return t;
+    }();
+    return type;
+  }
+};
+
+template <typename T>
+struct ValueTypeOf<TemplateRef<T>> {
+  static const ValueType& Get() {
+    static const ValueType type = [] {
+      ValueType t = ValueType::Make(ValueKind::Template, "template reference", &detail::CopyValue<TemplateRef<T>>);
+      if constexpr (!std::is_same_v<T, GameObject>) t.target = [] { return &TypeOf<T>(); };
+      return t;
+    }();
+    return type;
+  }
+};
+
+template <typename T>
+struct ValueTypeOf<ResourceRef<T>> {
+  static const ValueType& Get() {
+    static const ValueType type = [] {
+      ValueType t = ValueType::Make(ValueKind::Resource, "resource reference", &detail::CopyValue<ResourceRef<T>>);
+      t.target = [] { return &TypeOf<T>(); };
+      return t;
+    }();
+    return type;
+  }
+};
+
+template <typename E>
+struct ValueTypeOf<std::vector<E>> {
+  static const ValueType& Get() {
+    static const ValueType type = [] {
+      ValueType t = ValueType::Make(ValueKind::List, "list", &detail::CopyValue<std::vector<E>>);
+      t.element = &ValueTypeOf<E>::Get();
+      t.size = [](const void* v) { return static_cast<const std::vector<E>*>(v)->size(); };
+      t.resize = [](void* v, std::size_t n) { static_cast<std::vector<E>*>(v)->resize(n); };
+      t.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<std::vector<E>*>(v))[i]; };
+      return t;
+    }();
+    return type;
+  }
+};
+
+template <typename T>
+class TypeBuilder;
+
+namespace detail {
+template <typename T>
+concept Describable = requires(TypeBuilder<T>& b) {
+  T::Describe(b);
+};
+}  // namespace detail
+
+// Records: plain structs with a Describe of their own, stored by value.
+template <typename T>
+requires(std::is_class_v<T> && !std::is_base_of_v<Component, T> && !std::is_base_of_v<Resource, T> &&
+         detail::Describable<T>) struct ValueTypeOf<T> {
+  static const ValueType& Get() {
+    static const ValueType type = [] {
+      ValueType t = ValueType::Make(ValueKind::Record, "record", &detail::CopyValue<T>);
+      t.target = [] { return &TypeOf<T>(); };
+      return t;
+    }();
+    return type;
+  }
+};
+
+template <typename T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  void Name(std::string name) { info_.name = std::move(name); }
+
+  // Among components waiting to start in the same frame, lower orders start
+  // first (default 0): a spawner that builds its pool before the level that
+  // counts the pooled enemies.
+  void StartOrder(int order) { info_.startOrder = order; }
+
+  // Declares a reflected base class; its fields come first.
+  template <typename Base>
+  void Inherits() {
+    static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>);
+    info_.base = &TypeOf<Base>();
+    std::string name = std::move(info_.name);
+    TypeBuilder<Base> base(info_);
+    Base::Describe(base);
+    info_.name = std::move(name);
+  }
+
+  // A value that templates and scenes set; copied into each instance, dumped.
+  template <auto Member>
+  void Field(const char* name, std::uint32_t extraFlags = 0) {
+    Add<Member>(name, kSerialized | kDumped | extraFlags);
+  }
+
+  // Runtime state shown in the state dump, never loaded or copied.
+  template <auto Member>
+  void State(const char* name) {
+    Add<Member>(name, kDumped);
+  }
+
+ private:
+  template <auto Member>
+  void Add(const char* name, std::uint32_t flags) {
+    using Value = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
+    info_.fields.push_back(FieldInfo{name, &ValueTypeOf<Value>::Get(),
+                                     [](void* owner) -> void* { return &(detail::OwnerCast<T>(owner)->*Member); },
+                                     flags});
+  }
+
+  TypeInfo& info_;
+};
+
+namespace detail {
+
+template <typename T>
+std::uint32_t HookMask() {
+  std::uint32_t mask = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) mask |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>) mask |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>) mask |= kHookFixedUpdate;
+  return mask;
+}
+
+template <typename T>
+TypeInfo BuildTypeInfo() {
+  TypeInfo info;
+  if constexpr (std::is_base_of_v<Component, T>) {
+    info.category = TypeCategory::Component;
+    info.hooks = HookMask<T>();
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+      info.createComponent = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  } else if constexpr (std::is_base_of_v<Resource, T>) {
+    info.category = TypeCategory::Resource;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+      info.createResource = [] { return std::unique_ptr<Resource>(std::make_unique<T>()); };
+  } else {
+    info.category = TypeCategory::Record;
+  }
+  if constexpr (Describable<T>) {
+    TypeBuilder<T> builder(info);
+    T::Describe(builder);
+  }
+  if (info.name.empty()) info.name = typeid(T).name();
+  return info;
+}
+
+}  // namespace detail
+
+// The reflection of T, built on first use.
+template <typename T>
+const TypeInfo& TypeOf() {
+  static const TypeInfo info = detail::BuildTypeInfo<T>();
+  return info;
+}
+
+}  // namespace lh

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+
+// Timed routines: gameplay sequences written as C++20 coroutines.
+//
+//   lh::Routine Unit::Die() {
+//     deathEffect->Play();
+//     co_await lh::WaitSeconds(deathEffect->duration);   // game seconds
+//     OnDeath(this);
+//   }
+//   ...
+//   StartRoutine(Die());   // runs up to the first wait at once
+//
+// A routine belongs to the component that starts it and is resumed by the
+// world on the main thread; when that component is destroyed the routine ends
+// where it waits, without its remaining steps. A routine may co_await another
+// routine, which then runs as a nested step.
+
+namespace lh {
+
+using RoutineId = std::uint64_t;
+
+enum class WaitKind { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds };
+
+// The world's record of one running routine.
+struct RoutineState {
+  RoutineId id = 0;
+  ObjectHandle owner;                    // the component that started it
+  const Time* time = nullptr;            // the world's clocks
+  std::uint64_t* waitCounter = nullptr;  // the world's count of waits begun
+  std::coroutine_handle<> root;          // owns the whole chain of frames
+  std::coroutine_handle<> leaf;          // the innermost coroutine, where it waits
+  WaitKind wait = WaitKind::None;
+  double until = 0;            // GameSeconds: Time::time; RealSeconds: realtimeSinceStartup
+  std::int64_t waitFrame = 0;  // frame in which the wait began
+  std::uint64_t waitSeq = 0;   // order in which waits began, across all routines
+  bool done = false;
+  bool running = false;    // being resumed right now
+  bool cancelled = false;  // stop asked while running; freed once it suspends
+};
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    std::coroutine_handle<> await_suspend(Handle h) noexcept {
+      promise_type& p = h.promise();
+      if (p.continuation) return p.continuation;
+      if (p.state) p.state->done = true;
+      return std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+
+  struct promise_type {
+    RoutineState* state = nullptr;
+    std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+    std::exception_ptr exception;
+
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { exception = std::current_exception(); }
+  };
+
+  Routine() = default;
+  Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Routine& operator=(Routine&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
+  ~Routine() { Reset(); }
+
+  explicit operator bool() const { return static_cast<bool>(handle_); }
+
+  // Hands the coroutine over (to the world's scheduler).
+  Handle Release() { return std::exchange(handle_, {}); }
+
+  struct NestedAwaiter;
+  // Awaiting a routine runs it as a nested step of the awaiting one.
+  NestedAwaiter operator co_await() &&;
+
+ private:
+  friend struct NestedAwaiter;
+  explicit Routine(Handle h) : handle_(h) {}
+  void Reset() {
+    if (handle_) handle_.destroy();
+    handle_ = {};
+  }
+
+  Handle handle_;
+};
+
+struct Routine::NestedAwaiter {
+  Routine child;
+  bool await_ready() { return !child.handle_ || child.handle_.done(); }
+  std::coroutine_handle<> await_suspend(Handle parent) {
+    child.handle_.promise().continuation = parent;
+    child.handle_.promise().state = parent.promise().state;
+    return child.handle_;
+  }
+  void await_resume() {
+    if (child.handle_ && child.handle_.promise().exception) std::rethrow_exception(child.handle_.promise().exception);
+  }
+};
+
+inline Routine::NestedAwaiter Routine::operator co_await() && { return NestedAwaiter{std::move(*this)}; }
+
+namespace detail {
+
+struct WaitAwaiter {
+  WaitKind kind;
+  double seconds;
+
+  bool await_ready() const { return false; }
+  void await_suspend(Routine::Handle h) const {
+    RoutineState* s = h.promise().state;
+    s->leaf = h;
+    s->wait = kind;
+    s->waitFrame = s->time->frameCount;
+    s->waitSeq = ++*s->waitCounter;
+    if (kind == WaitKind::GameSeconds) s->until = s->time->time + seconds;
+    if (kind == WaitKind::RealSeconds) s->until = s->time->realtimeSinceStartup + seconds;
+  }
+  void await_resume() const {}
+};
+
+}  // namespace detail
+
+// Resumes in the next frame, after Update.
+inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
+// Resumes at the end of this frame, after rendering.
+inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+// Resumes after this many game seconds (they stop while the time scale is 0),
+// in the first frame after Update whose clock has reached it, never in the
+// frame the wait began.
+inline detail::WaitAwaiter WaitSeconds(double seconds) { return {WaitKind::GameSeconds, seconds}; }
+// The same in real seconds, which the time scale does not affect.
+inline detail::WaitAwaiter WaitRealSeconds(double seconds) { return {WaitKind::RealSeconds, seconds}; }
+
+}  // namespace lh

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Field reflection (the declarations live in Reflect.h). Every component, resource and record type declares its
+// fields once, in a static Describe function:
+//
+//   static void Describe(lh::TypeBuilder<Health>& t) {
+//     t.Name("Health");
+//     t.Field<&Health::maxHitPoints>("maxHitPoints");
+//     t.State<&Health::currentHitPoints>("CurrentHitPoints");
+//   }
+//
+// The same declaration copies a template's values into each instance (and
+// remaps its internal references), loads and validates the JSON asset files
+// and writes the state dump. The reflection itself knows nothing of JSON.
+
+namespace lh {
+
+class Component;
+class GameObject;
+class Resource;
+struct TypeInfo;
+
+enum class ValueKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Quat,
+  Enum,
+  ObjectRef,     // Ref<GameObject>: an object of the same scene or template
+  ComponentRef,  // Ref<T>, T a component: a component of the same scene or template
+  Template,      // TemplateRef<T>: a template asset by name
+  Resource,      // ResourceRef<T>: a resource asset by name
+  List,          // std::vector of another value type
+  Record,        // a plain struct with its own Describe
+};
+
+struct EnumEntry {
+  const char* name;
+  int value;
+};
+
+// Specialise for every enumeration a field uses:
+//   template <> struct lh::EnumTraits<SoldierState> {
+//     static constexpr lh::EnumEntry entries[] = {{"IDLE", 0}, {"ATTACK", 1}, {"MOVE", 2}};
+//   };
+template <typename E>
+struct EnumTraits;
+
+// How one C++ type of field value is handled. One instance per type, made on
+// first use; plain function pointers so nothing allocates per access.
+struct ValueType {
+  ValueKind kind = ValueKind::Bool;
+  const char* name = "";  // for messages: "float", "list"
+  void (*copy)(void* dst, const void* src) = nullptr;
+
+  std::span<const EnumEntry> enumEntries;  // Enum
+  int (*getEnum)(const void*) = nullptr;   // Enum
+  void (*setEnum)(void*, int) = nullptr;   // Enum
+
+  const TypeInfo* (*target)() = nullptr;  // ComponentRef, Template, Resource, Record: the named type
+
+  const ValueType* element = nullptr;            // List
+  std::size_t (*size)(const void*) = nullptr;    // List
+  void (*resize)(void*, std::size_t) = nullptr;  // List
+  void* (*at)(void*, std::size_t) = nullptr;     // List
+
+  static ValueType Make(ValueKind kind, const char* name, void (*copy)(void*, const void*)) {
+    ValueType t;
+    t.kind = kind;
+    t.name = name;
+    t.copy = copy;
+    return t;
+  }
+};
+
+enum FieldFlags : std::uint32_t {
+  kSerialized = 1,  // set by templates and scenes; copied into every instance
+  kDumped = 2,      // shown in the state dump
+  kRequired = 4,    // an asset that leaves it out is rejected
+};
+
+struct FieldInfo {
+  const char* name;
+  const ValueType* type;
+  // The field inside its owner. The owner pointer is a Component* for
+  // components, a Resource* for resources and the record itself for records.
+  void* (*address)(void* owner);
+  std::uint32_t flags;
+
+  bool Serialized() const { return flags & kSerialized; }
+  bool Dumped() const { return flags & kDumped; }
+  bool Required() const { return flags & kRequired; }
+};
+
+enum class TypeCategory { Component, Resource, Record };
+
+// Lifecycle hooks a component type overrides; only those are visited each frame.
+enum HookFlags : std::uint32_t {
+  kHookUpdate = 1,
+  kHookLateUpdate = 2,
+  kHookFixedUpdate = 4,
+};
+
+struct TypeInfo {
+  std::string name;
+  TypeCategory category = TypeCategory::Record;
+  std::vector<FieldInfo> fields;   // base-class fields first, in declared order
+  std::uint32_t hooks = 0;         // components: HookFlags
+  int startOrder = 0;              // components: lower starts first among those pending together
+  const TypeInfo* base = nullptr;  // the reflected base type, if any
+
+  std::unique_ptr<Component> (*createComponent)() = nullptr;
+  std::unique_ptr<Resource> (*createResource)() = nullptr;
+
+  const FieldInfo* FindField(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields)
+      if (fieldName == f.name) return &f;
+    return nullptr;
+  }
+  bool IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+      if (t == &other) return true;
+    return false;
+  }
+};
+
+// A reference to a template asset whose root carries a T. Templates live for
+// the whole run (the asset cache owns them), so a plain pointer is safe.
+template <typename T = GameObject>
+struct TemplateRef {
+  GameObject* root = nullptr;  // null when unset
+
+  explicit operator bool() const { return root != nullptr; }
+  bool operator==(const TemplateRef&) const = default;
+};
+
+// A reference to a resource asset by name; one shared instance per name for
+// the whole run (the resource cache owns it).
+template <typename T>
+struct ResourceRef {
+  T* resource = nullptr;
+
+  T* Get() const { return resource; }
+  T* operator->() const { return resource; }
+  explicit operator bool() const { return resource != nullptr; }
+  bool operator==(const ResourceRef&) const = default;
+};
+
+}  // namespace lh

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lh {
+
+// The stored settings: a persistent key/value store of ints and floats (level
+// progress, the settings menu's values), kept in one JSON object file.
+//
+// Sets change memory only; Flush writes the file when something changed, and
+// the engine calls it once at the end of every frame and at quit, so the
+// writes of a frame cost one file write. A write goes to "<file>.tmp", is
+// synced, renamed over the file and the folder synced, so a crash leaves
+// either the old or the new file, never a torn one.
+//
+// Nothing on disk is ever thrown away: a file that cannot be read or parsed is
+// renamed to "<file>.damaged" (or ".damaged-2", "-3", ...) with a warning and
+// the store starts empty. When it cannot even be moved aside, the store runs
+// in memory only and never writes over it. A store whose writes fail keeps
+// working in memory and warns once per run.
+//
+// Floats are written so they read back bit-exact and stay floats; ints stay
+// ints. Main thread only.
+class Prefs {
+ public:
+  using Value = std::variant<int, float>;
+  using WriteListener = std::function<void(std::string_view key, Value value)>;
+  using DeleteListener = std::function<void(std::string_view key)>;
+  using DeleteAllListener = std::function<void()>;
+
+  // Loads file if it exists. The folder is created on the first write.
+  explicit Prefs(std::filesystem::path file);
+
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  // "prefs.json" in the per-user data folder (created if missing): SDL's
+  // preference path for the game, else $XDG_DATA_HOME/linehold, else
+  // ~/.local/share/linehold.
+  static std::filesystem::path DefaultFile();
+
+  const std::filesystem::path& File() const { return file_; }
+
+  // A missing key, or one holding the other type, reads as fallback.
+  int GetInt(std::string_view key, int fallback = 0) const;
+  float GetFloat(std::string_view key, float fallback = 0) const;
+  bool HasKey(std::string_view key) const;
+
+  // A key holds one value of one type; setting it replaces value and type.
+  // The write listener is told of every call, changed value or not.
+  void SetInt(std::string_view key, int value);
+  // Infinities and NaN cannot be stored in the file: such a value is refused
+  // with a warning and changes nothing (the listener is not called).
+  void SetFloat(std::string_view key, float value);
+
+  // The delete listener is told of every call, present key or not.
+  void DeleteKey(std::string_view key);
+  // Removes every key; the delete-all listener is told of every call.
+  void DeleteAll();
+
+  // Writes the file if anything changed since the last successful write.
+  // After a failed write it tries again only once something changes again,
+  // so a broken disk costs one attempt per frame that sets a value, not one
+  // per frame. Exceptions from the before-commit hook propagate, leaving the
+  // store unsaved (as after a crash).
+  void Flush();
+
+  // False while the last write failed, or when the file on disk could be
+  // neither read nor moved aside (then it stays false: nothing is ever
+  // written over that file).
+  bool IsPersistent() const { return persistent_; }
+
+  // Every key with its value, sorted by key (byte order).
+  std::vector<std::pair<std::string, Value>> Entries() const;
+
+  void SetWriteListener(WriteListener listener) { writeListener_ = std::move(listener); }
+  void SetDeleteListener(DeleteListener listener) { deleteListener_ = std::move(listener); }
+  void SetDeleteAllListener(DeleteAllListener listener) { deleteAllListener_ = std::move(listener); }
+
+  // Test seam: runs during Flush after "<file>.tmp" is written and synced and
+  // before it is renamed over the file. Throwing from it simulates a crash.
+  void SetBeforeCommitHook(std::function<void()> hook) { beforeCommitHook_ = std::move(hook); }
+
+ private:
+  void Load();
+  void MoveAside(const std::string& reason);
+  void Set(std::string_view key, Value value);
+  void MarkChanged();
+  bool Write(std::string& error);
+
+  std::filesystem::path file_;
+  std::map<std::string, Value, std::less<>> values_;  // the store; what Entries returns
+  bool dirty_ = false;                                // values_ differ from the last successful write
+  bool retryPending_ = false;                         // a write failed and nothing changed since
+  bool persistent_ = true;                            // false while writes fail, or forever when mayWrite_ is false
+  bool mayWrite_ = true;                              // false when the file could be neither read nor moved aside
+  bool warnedWriteFailure_ = false;                   // the one write-failure warning of this run was given
+  WriteListener writeListener_;
+  DeleteListener deleteListener_;
+  DeleteAllListener deleteAllListener_;
+  std::function<void()> beforeCommitHook_;
+};
+
+}  // namespace lh

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+namespace lh {
+namespace {
+namespace fs = std::filesystem;
+
+// A fresh folder per test, and every warning logged while the test runs.
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "linehold-prefs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    file = dir / "prefs.json";
+    sink = Log::AddSink([this](LogLevel level, std::string_view message) {
+      if (level == LogLevel::Warning) warnings.emplace_back(message);
+    });
+  }
+
+  void TearDown() override {
+    Log::RemoveSink(sink);
+    // Give back permissions a test took away so the folder can be removed.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+  }
+
+  static void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+
+  static std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static bool IsRoot() { return ::geteuid() == 0; }
+
+  fs::path dir;
+  fs::path file;
+  int sink = 0;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(PrefsTest, ValuesSurviveANewInstanceExactlyAndKeepTheirType) {
+  struct Case {
+    const char* key;
+    Prefs::Value value;
+  };
+  const Case cases[] = {
+      {"zero", 0},
+      {"level", 12},
+      {"negative", -7},
+      {"intMax", std::numeric_limits<int>::max()},
+      {"intMin", std::numeric_limits<int>::min()},
+      {"tenth", 0.1f},
+      {"one", 1.0f},  // a whole float must not come back as an int
+      {"negativeFloat", -2.75f},
+      {"negativeZero", -0.0f},
+      {"third", 1.0f / 3.0f},
+      {"large", 3.0e20f},
+      {"floatMax", std::numeric_limits<float>::max()},
+      {"tiny", std::numeric_limits<float>::denorm_min()},
+      {"odd \"key\"\n", 5},
+  };
+  {
+    Prefs prefs(file);
+    for (const Case& c : cases) {
+      if (const int* i = std::get_if<int>(&c.value))
+        prefs.SetInt(c.key, *i);
+      else
+        prefs.SetFloat(c.key, std::get<float>(c.value));
+    }
+    prefs.Flush();
+    EXPECT_TRUE(prefs.IsPersistent());
+  }
+  const nlohmann::json json = nlohmann::json::parse(ReadText(file));
+  Prefs reloaded(file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(reloaded.HasKey(c.key));
+    if (const int* i = std::get_if<int>(&c.value)) {
+      EXPECT_EQ(reloaded.GetInt(c.key, 99), *i);
+      EXPECT_EQ(reloaded.GetFloat(c.key, 99.0f), 99.0f);
+      EXPECT_TRUE(json.at(c.key).is_number_integer());
+    } else {
+      const float expected = std::get<float>(c.value);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(reloaded.GetFloat(c.key, 99.0f)), std::bit_cast<std::uint32_t>(expected));
+      EXPECT_EQ(reloaded.GetInt(c.key, 99), 99);
+      EXPECT_TRUE(json.at(c.key).is_number_float());
+    }
+  }
+  EXPECT_EQ(reloaded.Entries().size(), std::size(cases));
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(PrefsTest, GetReadsFallbackForMissingKeyOrOtherType) {
+  Prefs prefs(file);
+  EXPECT_EQ(prefs.GetInt("missing"), 0);
+  EXPECT_EQ(prefs.GetInt("missing", 4), 4);
+  EXPECT_EQ(prefs.GetFloat("missing", 0.5f), 0.5f);
+  EXPECT_FALSE(prefs.HasKey("missing"));
+
+  prefs.SetFloat("volume", 1.0f);
+  EXPECT_EQ(prefs.GetFloat("volume"), 1.0f);
+  EXPECT_EQ(prefs.GetInt("volume", 42), 42);
+  prefs.SetInt("volume", 3);  // the type follows the last write
+  EXPECT_EQ(prefs.GetInt("volume"), 3);
+  EXPECT_EQ(prefs.GetFloat("volume", -1.0f), -1.0f);
+  EXPECT_TRUE(prefs.HasKey("volume"));
+}
+
+TEST_F(PrefsTest, DeletesPersistAfterFlush) {
+  {
+    Prefs prefs(file);
+    prefs.SetInt("level", 3);
+    prefs.SetInt("level1", 1);
+    prefs.SetFloat("volume", 0.5f);
+    prefs.Flush();
+    prefs.DeleteKey("level1");
+    prefs.Flush();
+  }
+  {
+    Prefs prefs(file);
+    EXPECT_FALSE(prefs.HasKey("level1"));
+    EXPECT_EQ(prefs.GetInt("level"), 3);
+    prefs.DeleteAll();
+    EXPECT_TRUE(prefs.Entries().empty());
+    prefs.Flush();
+  }
+  Prefs prefs(file);
+  EXPECT_TRUE(prefs.Entries().empty());
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(PrefsTest, FlushWritesOnceForManySetsAndOnlyWhenSomethingChanged) {
+  Prefs prefs(file);
+  int writes = 0;
+  prefs.SetBeforeCommitHook([&] { ++writes; });
+  prefs.Flush();
+  EXPECT_EQ(writes, 0) << "nothing set yet";
+  for (int i = 0; i < 20; ++i) prefs.SetInt("key" + std::to_string(i % 5), i);
+  prefs.SetFloat("volume", 0.25f);
+  prefs.Flush();
+  EXPECT_EQ(writes, 1);
+  prefs.Flush();
+  EXPECT_EQ(writes, 1) << "no change since the last write";
+  prefs.SetFloat("volume", 0.25f);
+  prefs.DeleteKey("missing");
+  prefs.Flush();
+  EXPECT_EQ(writes, 1) << "same value, absent key: no change";
+  prefs.SetFloat("volume", -0.0f);
+  prefs.SetFloat("volume", 0.0f);
+  prefs.Flush();
+  EXPECT_EQ(writes, 2);
+  prefs.SetInt("volume", 0);  // same number, other type
+  prefs.Flush();
+  EXPECT_EQ(writes, 3);
+}
+
+TEST_F(PrefsTest, CrashBeforeRenameKeepsTheLastCommittedValues) {
+  Prefs prefs(file);
+  prefs.SetInt("level", 1);
+  prefs.SetFloat("volume", 0.5f);
+  prefs.Flush();
+  prefs.SetInt("level", 2);
+  prefs.DeleteKey("volume");
+  prefs.SetBeforeCommitHook([] { throw std::runtime_error("power cut"); });
+  EXPECT_THROW(prefs.Flush(), std::runtime_error);
+  EXPECT_TRUE(fs::exists(fs::path(file.string() + ".tmp")));
+  {
+    Prefs afterCrash(file);
+    EXPECT_EQ(afterCrash.GetInt("level"), 1);
+    EXPECT_EQ(afterCrash.GetFloat("volume"), 0.5f);
+    EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp"))) << "the interrupted write is cleared away";
+  }
+  // The interrupted store still holds its changes and commits them next time.
+  prefs.SetBeforeCommitHook(nullptr);
+  prefs.Flush();
+  Prefs reloaded(file);
+  EXPECT_EQ(reloaded.GetInt("level"), 2);
+  EXPECT_FALSE(reloaded.HasKey("volume"));
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(PrefsTest, LeftoverTemporaryFileIsIgnoredAndRemoved) {
+  WriteText(file, R"({"level": 4})");
+  WriteText(file.string() + ".tmp", R"({"level": 9, "tor)");
+  Prefs prefs(file);
+  EXPECT_EQ(prefs.GetInt("level"), 4);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(PrefsTest, DamagedFileIsKeptAsideWithAWarningAndTheStoreStartsEmpty) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty file", ""},
+      {"not JSON", "{\"level\": 3"},
+      {"not an object", "[1, 2]"},
+      {"string value", R"({"level": 3, "volume": "loud"})"},
+      {"bool value", R"({"level": true})"},
+      {"nested object", R"({"level": {"n": 1}})"},
+      {"null value", R"({"volume": null})"},
+      {"integer out of int range", R"({"level": 4294967296})"},
+      {"float out of float range", R"({"volume": 1e300})"},
+      {"float just past the largest float", R"({"volume": 3.41e38})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.clear();
+    fs::remove(file.string() + ".damaged");
+    WriteText(file, c.text);
+    Prefs prefs(file);
+    EXPECT_TRUE(prefs.Entries().empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadText(file.string() + ".damaged"), c.text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(prefs.IsPersistent());
+  }
+}
+
+TEST_F(PrefsTest, SecondDamagedFileGetsTheNextFreeNameAndTheStoreSavesAgain) {
+  WriteText(file.string() + ".damaged", "first");
+  WriteText(file.string() + ".damaged-2", "second");
+  WriteText(file, "third");
+  Prefs prefs(file);
+  EXPECT_EQ(ReadText(file.string() + ".damaged"), "first");
+  EXPECT_EQ(ReadText(file.string() + ".damaged-2"), "second");
+  EXPECT_EQ(ReadText(file.string() + ".damaged-3"), "third");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(".damaged-3"), std::string::npos) << warnings[0];
+
+  prefs.SetInt("level", 1);
+  prefs.Flush();
+  EXPECT_EQ(Prefs(file).GetInt("level"), 1);
+}
+
+// A folder where the file should be cannot be read even by root.
+TEST_F(PrefsTest, UnreadablePathIsMovedAsideWithoutDeletingAnything) {
+  fs::create_directory(file);
+  WriteText(file / "inside", "keep me");
+  Prefs prefs(file);
+  EXPECT_TRUE(prefs.Entries().empty());
+  EXPECT_EQ(ReadText(file.string() + ".damaged/inside"), "keep me");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
+}
+
+TEST_F(PrefsTest, UnreadableFileIsMovedAsideWithoutDeletingAnything) {
+  if (IsRoot()) GTEST_SKIP() << "root reads files regardless of permissions";
+  WriteText(file, R"({"level": 2})");
+  fs::permissions(file, fs::perms::none);
+  Prefs prefs(file);
+  EXPECT_TRUE(prefs.Entries().empty());
+  EXPECT_TRUE(prefs.IsPersistent());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
+  fs::permissions(file.string() + ".damaged", fs::perms::owner_read);
+  EXPECT_EQ(ReadText(file.string() + ".damaged"), R"({"level": 2})");
+}
+
+TEST_F(PrefsTest, UnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
+  if (IsRoot()) GTEST_SKIP() << "root ignores file and folder permissions";
+  WriteText(file, R"({"level": 2})");
+  fs::permissions(file, fs::perms::none);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  Prefs prefs(file);
+  EXPECT_FALSE(prefs.IsPersistent());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+  prefs.SetInt("level", 5);
+  prefs.Flush();
+  EXPECT_EQ(prefs.GetInt("level"), 5);
+  // Even once the folder is writable again, this run leaves the file alone.
+  fs::permissions(dir, fs::perms::owner_all);
+  prefs.SetInt("level", 6);
+  prefs.Flush();
+  EXPECT_FALSE(prefs.IsPersistent());
+  fs::permissions(file, fs::perms::owner_read);
+  EXPECT_EQ(ReadText(file), R"({"level": 2})");
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(PrefsTest, ReadOnlyFolderKeepsValuesInMemoryAndWarnsOnce) {
+  if (IsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  Prefs prefs(file);
+  for (int frame = 0; frame < 5; ++frame) {
+    prefs.SetInt("level", frame);
+    prefs.Flush();
+    prefs.Flush();
+  }
+  EXPECT_EQ(prefs.GetInt("level"), 4);
+  EXPECT_FALSE(prefs.IsPersistent());
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+}
+
+// A regular file where the folder should be defeats root too.
+TEST_F(PrefsTest, UnwritablePathKeepsValuesInMemoryWarnsOnceAndRecoversWhenFixed) {
+  const fs::path blocker = dir / "data";
+  WriteText(blocker, "not a folder");
+  const fs::path blocked = blocker / "prefs.json";
+  Prefs prefs(blocked);
+  int writes = 0;
+  prefs.SetBeforeCommitHook([&] { ++writes; });
+  for (int frame = 0; frame < 5; ++frame) {
+    prefs.SetFloat("volume", 0.1f * static_cast<float>(frame));
+    prefs.Flush();
+    prefs.Flush();
+  }
+  EXPECT_EQ(prefs.GetFloat("volume"), 0.1f * 4.0f);
+  EXPECT_FALSE(prefs.IsPersistent());
+  EXPECT_EQ(writes, 0);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(blocked.string()), std::string::npos) << warnings[0];
+
+  fs::remove(blocker);
+  prefs.Flush();
+  EXPECT_EQ(writes, 0) << "no retry before something changes";
+  prefs.SetInt("level", 1);
+  prefs.Flush();
+  EXPECT_TRUE(prefs.IsPersistent());
+  Prefs reloaded(blocked);
+  EXPECT_EQ(reloaded.GetFloat("volume"), 0.1f * 4.0f);
+  EXPECT_EQ(reloaded.GetInt("level"), 1);
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(PrefsTest, ListenersHearEveryWriteAndDelete) {
+  Prefs prefs(file);
+  std::vector<std::string> heard;
+  prefs.SetWriteListener([&](std::string_view key, Prefs::Value value) {
+    if (const int* i = std::get_if<int>(&value))
+      heard.push_back(std::string(key) + "=" + std::to_string(*i));
+    else
+      heard.push_back(std::string(key) + "=" + std::to_string(std::get<float>(value)) + "f");
+  });
+  prefs.SetDeleteListener([&](std::string_view key) { heard.push_back("delete " + std::string(key)); });
+  prefs.SetDeleteAllListener([&] { heard.push_back("delete all"); });
+  prefs.SetInt("level", 2);
+  prefs.SetInt("level", 2);  // unchanged, still heard
+  prefs.SetFloat("volume", 0.5f);
+  prefs.DeleteKey("missing");
+  prefs.DeleteAll();
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"level=2", "level=2", "volume=0.500000f", "delete missing", "delete all"}));
+}
+
+TEST_F(PrefsTest, NonFiniteFloatIsRefusedWithAWarning) {
+  Prefs prefs(file);
+  int heard = 0;
+  prefs.SetWriteListener([&](std::string_view, Prefs::Value) { ++heard; });
+  prefs.SetFloat("volume", 0.5f);
+  prefs.SetFloat("volume", std::numeric_limits<float>::quiet_NaN());
+  prefs.SetFloat("volume", std::numeric_limits<float>::infinity());
+  EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST_F(PrefsTest, EntriesAreSortedByKey) {
+  Prefs prefs(file);
+  prefs.SetInt("level", 3);
+  prefs.SetFloat("ambientLight", 0.75f);
+  prefs.SetInt("level10", 1);
+  prefs.SetInt("level2", 1);
+  const auto entries = prefs.Entries();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : entries) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"ambientLight", "level", "level10", "level2"}));
+  EXPECT_EQ(entries[0].second, Prefs::Value(0.75f));
+  EXPECT_EQ(entries[1].second, Prefs::Value(3));
+}
+
+TEST_F(PrefsTest, DefaultFileLivesInACreatedPerUserFolder) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  const fs::path defaultFile = Prefs::DefaultFile();
+  if (old != nullptr)
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+
+  EXPECT_EQ(defaultFile.filename(), "prefs.json");
+  EXPECT_TRUE(fs::is_directory(defaultFile.parent_path()));
+  const std::string parent = defaultFile.parent_path().string();
+  EXPECT_EQ(parent.rfind(dir.string(), 0), 0u) << parent;
+  EXPECT_NE(parent.find("linehold"), std::string::npos) << parent;
+}
+
+}  // namespace
+}  // namespace lh
