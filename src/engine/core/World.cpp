@@ -66,7 +66,7 @@ World::~World() { Clear(); }
 void World::SetTimeScale(float scale) {
   scale = std::max(0.0f, scale);
   time_.timeScale = scale;
-  if (onTimeScaleChanged) onTimeScaleChanged(scale);
+  Trace("time_scale", {{"value", static_cast<double>(scale)}});
 }
 
 void World::SetFixedDeltaTime(float seconds) {
@@ -507,13 +507,18 @@ void World::Clear() {
 
 void World::LoadPendingScene() {
   hasPendingScene_ = false;
-  std::string name = std::move(pendingScene_);
+  LoadSceneNow(std::move(pendingScene_));
+}
+
+void World::LoadSceneNow(std::string name) {
   Clear();
   for (WorldSystem* s : systems_) s->SceneUnloaded(*this);
   time_.timeSinceLevelLoad = 0;
   fixedAccumulator_ = 0;
   sceneName_ = name;
   if (sceneLoader_) sceneLoader_(*this, name);
+  for (WorldSystem* s : systems_) s->SceneLoaded(*this);
+  Trace("scene_loaded", {{"scene", name}});
 }
 
 void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }

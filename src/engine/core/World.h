@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "common/Quat.h"
@@ -19,6 +23,17 @@
 namespace lh {
 
 class World;
+
+// One named value of a trace event.
+using TraceValue = std::variant<bool, int, double, std::string>;
+using TraceField = std::pair<const char*, TraceValue>;
+using TraceSink = std::function<void(std::string_view event, std::span<const TraceField> fields)>;
+
+// The screen the game draws to, in pixels (also in headless runs).
+struct Screen {
+  int width = 1280;
+  int height = 720;
+};
 
 // The component of copy that stands where original stands in its own object.
 Component* CorrespondingComponentOf(const Component& original, GameObject& copyRoot);
@@ -113,7 +128,8 @@ class World {
   bool SceneLoadPending() const { return hasPendingScene_; }
   const std::string& ActiveSceneName() const { return sceneName_; }
   void SetActiveSceneName(std::string name) { sceneName_ = std::move(name); }
-  void Clear();  // destroys every object now
+  void LoadSceneNow(std::string sceneName);  // the same at once (start-up, tests)
+  void Clear();                              // destroys every object now
 
   // --- systems --------------------------------------------------------------
   void AddSystem(WorldSystem* system) { systems_.push_back(system); }  // not owned
@@ -125,8 +141,16 @@ class World {
     return nullptr;
   }
 
-  // Called when the time scale changes (the harness traces it).
-  std::function<void(float)> onTimeScaleChanged;
+  const Screen& screen() const { return screen_; }
+  void SetScreenSize(int width, int height) { screen_ = Screen{width, height}; }
+
+  // Observable events for the harness's trace ("animator", "text", "prefs",
+  // "time_scale", ...). Modules check Tracing() before building the fields.
+  void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
+  bool Tracing() const { return static_cast<bool>(traceSink_); }
+  void Trace(std::string_view event, std::initializer_list<TraceField> fields) const {
+    if (traceSink_) traceSink_(event, std::span<const TraceField>(fields.begin(), fields.size()));
+  }
 
   // --- routines (used through Component) -------------------------------------
   RoutineId StartRoutine(Component& owner, Routine routine);
@@ -179,6 +203,8 @@ class World {
 
   Time time_;
   Random random_;
+  Screen screen_;
+  TraceSink traceSink_;
   double fixedAccumulator_ = 0;
   std::uint64_t nextId_ = 1;
   std::size_t liveObjects_ = 0;
