@@ -54,6 +54,7 @@ class WorldSystem {
   virtual void EndFrame(World&) {}                      // after deferred destroys: stored settings
   virtual void ObjectDestroyed(World&, GameObject&) {}  // just before an object is deleted
   virtual void SceneUnloaded(World&) {}                 // after a scene's objects are all gone
+  virtual void SceneLoaded(World&) {}  // after the loader has filled the world
 };
 
 // The running game: the objects of the loaded scene, the frame, the clocks,
