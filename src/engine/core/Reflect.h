@@ -183,6 +183,54 @@ requires(std::is_class_v<T> && !std::is_base_of_v<Component, T> && !std::is_base
   }
 };
 
+namespace detail {
+
+template <typename A>
+A ConvertArg(const MethodValue& v) {
+  if constexpr (std::is_same_v<A, int>) {
+    if (auto* f = std::get_if<float>(&v)) return static_cast<int>(*f);
+    if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    return 0;
+  } else if constexpr (std::is_same_v<A, float>) {
+    if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+    if (auto* f = std::get_if<float>(&v)) return *f;
+    return 0.0f;
+  } else if constexpr (std::is_same_v<A, bool>) {
+    if (auto* b = std::get_if<bool>(&v)) return *b;
+    if (auto* i = std::get_if<int>(&v)) return *i != 0;
+    return false;
+  } else {
+    if (auto* str = std::get_if<std::string>(&v)) return *str;
+    return std::string();
+  }
+}
+
+template <typename A>
+constexpr MethodArg ArgKind() {
+  if constexpr (std::is_same_v<A, int>) return MethodArg::Int;
+  if constexpr (std::is_same_v<A, float>) return MethodArg::Float;
+  if constexpr (std::is_same_v<A, bool>) return MethodArg::Bool;
+  if constexpr (std::is_same_v<A, std::string>) return MethodArg::String;
+}
+
+template <typename T, auto Fn, typename C>
+MethodInfo MakeMethod(const char* name, void (C::*)()) {
+  return MethodInfo{name, MethodArg::None, [](void* owner, const MethodValue&) { (OwnerCast<T>(owner)->*Fn)(); }};
+}
+
+template <typename T, auto Fn, typename C, typename A>
+MethodInfo MakeMethod(const char* name, void (C::*)(A)) {
+  using Arg = std::remove_cvref_t<A>;
+  static_assert(std::is_same_v<Arg, int> || std::is_same_v<Arg, float> || std::is_same_v<Arg, bool> ||
+                    std::is_same_v<Arg, std::string>,
+                "a scene-callable method takes no argument or one int, float, bool or string");
+  return MethodInfo{name, ArgKind<Arg>(),
+                    [](void* owner, const MethodValue& v) { (OwnerCast<T>(owner)->*Fn)(ConvertArg<Arg>(v)); }};
+}
+
+}  // namespace detail
+
 template <typename T>
 class TypeBuilder {
  public:
@@ -210,6 +258,13 @@ class TypeBuilder {
   template <auto Member>
   void Field(const char* name, std::uint32_t extraFlags = 0) {
     Add<Member>(name, kSerialized | kDumped | extraFlags);
+  }
+
+  // An operation scenes may wire to widgets and animation events:
+  // void Fn(), or void Fn(int | float | bool | std::string).
+  template <auto Fn>
+  void Method(const char* name) {
+    info_.methods.push_back(detail::MakeMethod<T, Fn>(name, Fn));
   }
 
   // Runtime state shown in the state dump, never loaded or copied.

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // Field reflection (the declarations live in Reflect.h). Every component, resource and record type declares its
@@ -103,6 +104,19 @@ struct FieldInfo {
   bool Required() const { return flags & kRequired; }
 };
 
+// An operation a scene can name: button and slider listeners, animation
+// events. It takes no argument or one int, float, bool or string.
+enum class MethodArg { None, Int, Float, Bool, String };
+using MethodValue = std::variant<std::monostate, int, float, bool, std::string>;
+
+struct MethodInfo {
+  const char* name;
+  MethodArg arg;
+  // owner as for FieldInfo::address; value converted to the argument's type
+  // (an int argument accepts a float and the reverse; None ignores the value).
+  void (*invoke)(void* owner, const MethodValue& value);
+};
+
 enum class TypeCategory { Component, Resource, Record };
 
 // Lifecycle hooks a component type overrides; only those are visited each frame.
@@ -115,10 +129,11 @@ enum HookFlags : std::uint32_t {
 struct TypeInfo {
   std::string name;
   TypeCategory category = TypeCategory::Record;
-  std::vector<FieldInfo> fields;   // base-class fields first, in declared order
-  std::uint32_t hooks = 0;         // components: HookFlags
-  int startOrder = 0;              // components: lower starts first among those pending together
-  const TypeInfo* base = nullptr;  // the reflected base type, if any
+  std::vector<FieldInfo> fields;    // base-class fields first, in declared order
+  std::vector<MethodInfo> methods;  // base-class methods first
+  std::uint32_t hooks = 0;          // components: HookFlags
+  int startOrder = 0;               // components: lower starts first among those pending together
+  const TypeInfo* base = nullptr;   // the reflected base type, if any
 
   std::unique_ptr<Component> (*createComponent)() = nullptr;
   std::unique_ptr<Resource> (*createResource)() = nullptr;
@@ -126,6 +141,11 @@ struct TypeInfo {
   const FieldInfo* FindField(std::string_view fieldName) const {
     for (const FieldInfo& f : fields)
       if (fieldName == f.name) return &f;
+    return nullptr;
+  }
+  const MethodInfo* FindMethod(std::string_view methodName) const {
+    for (const MethodInfo& m : methods)
+      if (methodName == m.name) return &m;
     return nullptr;
   }
   bool IsA(const TypeInfo& other) const {

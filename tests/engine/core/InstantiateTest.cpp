@@ -111,3 +111,36 @@ TEST(Instantiate, EachCopyIsIndependent) {
 
 }  // namespace
 }  // namespace lh
+
+namespace lh {
+namespace {
+
+class Menu : public Component {
+ public:
+  std::vector<std::string> calls;
+  void Open() { calls.push_back("Open"); }
+  void SetQuality(int level) { calls.push_back("SetQuality " + std::to_string(level)); }
+  void SetVolume(float v) { calls.push_back("SetVolume " + std::to_string(v)); }
+  static void Describe(TypeBuilder<Menu>& t) {
+    t.Name("Menu");
+    t.Method<&Menu::Open>("Open");
+    t.Method<&Menu::SetQuality>("SetQuality");
+    t.Method<&Menu::SetVolume>("SetVolume");
+  }
+};
+
+TEST(Reflection, NamedMethodsConvertTheirArgument) {
+  test::TestWorld w;
+  Menu* menu = w.world.CreateObject("menu")->AddComponent<Menu>();
+  const TypeInfo& type = menu->Type();
+  ASSERT_EQ(type.methods.size(), 3u);
+  EXPECT_EQ(type.FindMethod("SetQuality")->arg, MethodArg::Int);
+  type.FindMethod("Open")->invoke(static_cast<Component*>(menu), 5);
+  type.FindMethod("SetQuality")->invoke(static_cast<Component*>(menu), 2.7f);
+  type.FindMethod("SetVolume")->invoke(static_cast<Component*>(menu), 1);
+  EXPECT_EQ(menu->calls, (std::vector<std::string>{"Open", "SetQuality 2", "SetVolume 1.000000"}));
+  EXPECT_EQ(type.FindMethod("Close"), nullptr);
+}
+
+}  // namespace
+}  // namespace lh
