@@ -89,6 +89,7 @@ enum FieldFlags : std::uint32_t {
   kSerialized = 1,  // set by templates and scenes; copied into every instance
   kDumped = 2,      // shown in the state dump
   kRequired = 4,    // an asset that leaves it out is rejected
+  kSceneName = 8,   // a string that must name a scene of the scene list
 };
 
 struct FieldInfo {
@@ -102,6 +103,7 @@ struct FieldInfo {
   bool Serialized() const { return flags & kSerialized; }
   bool Dumped() const { return flags & kDumped; }
   bool Required() const { return flags & kRequired; }
+  bool SceneName() const { return flags & kSceneName; }
 };
 
 // An operation a scene can name: button and slider listeners, animation
