@@ -1,0 +1,388 @@
+#include "engine/assets/AssetDatabase.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/assets/AssetStore.h"
+#include "engine/core/Log.h"
+
+namespace lh {
+namespace detail {
+namespace {
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// The line and column of a byte offset, both from 1.
+std::pair<int, int> LineColumn(const std::string& text, std::size_t offset) {
+  int line = 1, column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+std::string ParseErrorMessage(const nlohmann::json::parse_error& e, const std::string& text,
+                              const std::string& displayName) {
+  // The library's text: "[json.exception.parse_error.101] parse error at line 3, column 7: <detail>".
+  std::string what = e.what();
+  int line = 0, column = 0;
+  std::string detail = what;
+  if (auto at = what.find("parse error at line ");
+      at != std::string::npos &&
+      std::sscanf(what.c_str() + at, "parse error at line %d, column %d", &line, &column) == 2) {
+    if (auto colon = what.find(": ", at); colon != std::string::npos) detail = what.substr(colon + 2);
+  } else {
+    auto [l, c] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+    line = l;
+    column = c;
+    if (auto colon = what.find("parse error: "); colon != std::string::npos) detail = what.substr(colon + 13);
+  }
+  return AssetError::FormatMalformed(displayName, line, column, detail);
+}
+
+// Scans folder (and below, when recursive) for *.json files, by stem.
+void IndexFolder(const AssetDatabase& db, const std::filesystem::path& folder, bool recursive, const char* kind,
+                 std::map<std::string, std::filesystem::path, std::less<>>& out, std::vector<std::string>& errors) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  std::vector<fs::path> files;
+  auto consider = [&](const fs::directory_entry& entry) {
+    std::error_code e;
+    if (entry.is_regular_file(e) && entry.path().extension() == ".json" &&
+        !entry.path().filename().string().starts_with("."))
+      files.push_back(entry.path());
+  };
+  if (recursive) {
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+      consider(*it);
+  } else {
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec))
+      consider(*it);
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    std::string stem = file.stem().string();
+    if (auto it = out.find(stem); it != out.end()) {
+      errors.push_back(AssetError::Format(
+          db.DisplayName(file), "",
+          std::string(kind) + " name " + Quoted(stem) + " is also used by " + db.DisplayName(it->second)));
+      continue;
+    }
+    out.emplace(std::move(stem), file);
+  }
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& displayName,
+                                           std::vector<std::string>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back(AssetError::Format(displayName, "", "cannot read the file"));
+    return std::nullopt;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    errors.push_back(ParseErrorMessage(e, text, displayName));
+  } catch (const std::exception& e) {
+    errors.push_back(AssetError::Format(displayName, "", std::string("malformed JSON: ") + e.what()));
+  }
+  return std::nullopt;
+}
+
+TemplateEntry* EnsureTemplate(AssetDatabase& db, AssetStore& store, std::string_view name) {
+  if (auto it = store.templates.find(name); it != store.templates.end()) return it->second.get();
+  auto file = store.templateFiles.find(name);
+  if (file == store.templateFiles.end()) return nullptr;
+  auto owned = std::make_unique<TemplateEntry>();
+  TemplateEntry* entry = owned.get();
+  store.templates.emplace(std::string(name), std::move(owned));
+  entry->file = db.DisplayName(file->second);
+  entry->tmpl = std::make_unique<Template>(std::string(name));
+  if (auto doc = ReadJsonFile(file->second, entry->file, entry->errors)) {
+    entry->doc = std::move(*doc);
+    store.expanding.emplace_back(name);
+    Builder builder(db, store, nullptr, entry->tmpl.get(), entry->errors);
+    builder.BuildTemplate(entry->doc, entry->file, entry->tmpl->Root());
+    store.expanding.pop_back();
+  }
+  entry->state = entry->errors.empty() ? LoadState::Ready : LoadState::Failed;
+  return entry;
+}
+
+ResourceEntry* EnsureResource(AssetDatabase& db, AssetStore& store, std::string_view name) {
+  if (auto it = store.resources.find(name); it != store.resources.end()) return it->second.get();
+  auto file = store.resourceFiles.find(name);
+  if (file == store.resourceFiles.end()) return nullptr;
+  auto owned = std::make_unique<ResourceEntry>();
+  ResourceEntry* entry = owned.get();
+  store.resources.emplace(std::string(name), std::move(owned));
+  entry->file = db.DisplayName(file->second);
+  auto fail = [&](const std::string& pointer, const std::string& what) {
+    entry->errors.push_back(AssetError::Format(entry->file, pointer, what));
+    entry->state = LoadState::Failed;
+    return entry;
+  };
+  auto doc = ReadJsonFile(file->second, entry->file, entry->errors);
+  if (!doc) {
+    entry->state = LoadState::Failed;
+    return entry;
+  }
+  if (!doc->is_object()) return fail("", "expected an object with a \"type\"");
+  auto typeIt = doc->find("type");
+  if (typeIt == doc->end()) return fail("", "missing \"type\"");
+  if (!typeIt->is_string()) return fail("/type", "expected a string");
+  const std::string& typeName = typeIt->get_ref<const std::string&>();
+  const TypeInfo* type = db.Types().Find(typeName);
+  if (!type) return fail("/type", "unknown resource type " + Quoted(typeName));
+  if (type->category != TypeCategory::Resource || !type->createResource)
+    return fail("/type", Quoted(typeName) + " is not a resource type");
+  try {
+    entry->resource = type->createResource();
+  } catch (const std::exception& e) {
+    return fail("", std::string("cannot be loaded: ") + e.what());
+  }
+  entry->resource->SetIdentity(std::string(name), type);
+  Builder builder(db, store, nullptr, nullptr, entry->errors);
+  builder.FillResource(*doc, entry->file, *entry->resource, *type);
+  entry->state = entry->errors.empty() ? LoadState::Ready : LoadState::Failed;
+  return entry;
+}
+
+// A scene file checked by building it into a throw-away template, where
+// nothing wakes; the real load builds it again, into the world.
+SceneCheck* CheckScene(AssetDatabase& db, AssetStore& store, std::string_view name) {
+  if (auto it = store.scenes.find(name); it != store.scenes.end()) return it->second.get();
+  auto file = store.sceneFiles.find(name);
+  if (file == store.sceneFiles.end()) return nullptr;
+  auto owned = std::make_unique<SceneCheck>();
+  SceneCheck* check = owned.get();
+  store.scenes.emplace(std::string(name), std::move(owned));
+  check->file = db.DisplayName(file->second);
+  if (auto doc = ReadJsonFile(file->second, check->file, check->errors)) {
+    check->doc = std::move(*doc);
+    Template staging("scene " + std::string(name));
+    Builder builder(db, store, nullptr, &staging, check->errors);
+    builder.BuildScene(check->doc, check->file);
+  }
+  return check;
+}
+
+}  // namespace detail
+
+AssetDatabase::AssetDatabase(std::filesystem::path assetsDir, const TypeRegistry& types)
+    : assetsDir_(std::move(assetsDir)), types_(types), store_(std::make_unique<detail::AssetStore>()) {
+  detail::AssetStore& s = *store_;
+  detail::IndexFolder(*this, assetsDir_ / "scenes", false, "scene", s.sceneFiles, s.indexErrors);
+  detail::IndexFolder(*this, assetsDir_ / "templates", true, "template", s.templateFiles, s.indexErrors);
+  detail::IndexFolder(*this, assetsDir_ / "resources", true, "resource", s.resourceFiles, s.indexErrors);
+
+  ReadSceneList();
+}
+
+void AssetDatabase::ReadSceneList() {
+  std::filesystem::path listFile = assetsDir_ / "scenes.json";
+  std::string listName = DisplayName(listFile);
+  detail::AssetStore& s = *store_;
+  auto fail = [&](const std::string& pointer, const std::string& what) {
+    s.indexErrors.push_back(AssetError::Format(listName, pointer, what));
+  };
+  auto doc = detail::ReadJsonFile(listFile, listName, s.indexErrors);
+  if (!doc) return;
+  if (!doc->is_object()) return fail("", "expected an object with a \"scenes\" list");
+  for (const auto& [key, value] : doc->items())
+    if (key != "scenes") fail("/" + key, "unknown key " + detail::Quoted(key));
+  auto list = doc->find("scenes");
+  if (list == doc->end()) return fail("", "missing \"scenes\"");
+  if (!list->is_array()) return fail("/scenes", "expected an array");
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const auto& entry = (*list)[i];
+    std::string pointer = "/scenes/" + std::to_string(i);
+    if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) {
+      fail(pointer, "expected a scene name");
+      s.sceneList.emplace_back();  // keeps the later scenes at their index
+      continue;
+    }
+    const std::string& name = entry.get_ref<const std::string&>();
+    if (std::find(s.sceneList.begin(), s.sceneList.end(), name) != s.sceneList.end())
+      fail(pointer, "scene " + detail::Quoted(name) + " is listed twice");
+    else if (!s.sceneFiles.contains(name))
+      fail(pointer, "scene " + detail::Quoted(name) + " has no file");
+    s.sceneList.push_back(name);
+  }
+}
+
+// The worlds it is attached to are gone by now (the database outlives them).
+AssetDatabase::~AssetDatabase() = default;
+
+std::string AssetDatabase::DisplayName(const std::filesystem::path& file) const {
+  std::filesystem::path dir = assetsDir_.lexically_normal();
+  if (!dir.has_filename()) dir = dir.parent_path();
+  if (dir.filename() == "." || dir.empty()) dir = std::filesystem::absolute(dir).lexically_normal();
+  std::filesystem::path rel = file.lexically_normal().lexically_relative(assetsDir_.lexically_normal());
+  if (rel.empty()) rel = file.filename();
+  return (dir.filename() / rel).generic_string();
+}
+
+void AssetDatabase::Attach(World& world) {
+  if (attached_ == &world) return;
+  if (attached_) attached_->RemoveSystem(this);
+  attached_ = &world;
+  world.AddSystem(this);
+  world.SetSceneLoader([this](World& w, const std::string& name) { BuildScene(w, name); });
+}
+
+// --- scenes ----------------------------------------------------------------------
+
+const std::vector<std::string>& AssetDatabase::SceneList() const { return store_->sceneList; }
+
+bool AssetDatabase::HasScene(std::string_view name) const {
+  if (name.empty()) return false;
+  const auto& list = store_->sceneList;
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string AssetDatabase::SceneNameAt(int index) const {
+  const auto& list = store_->sceneList;
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};
+  return list[static_cast<std::size_t>(index)];
+}
+
+namespace {
+
+// Why a scene cannot be loaded: unknown, no file, or the first problem of its file.
+std::string SceneProblem(AssetDatabase& db, detail::AssetStore& store, std::string_view name, bool& unknown) {
+  unknown = false;
+  std::string listName = db.DisplayName(db.AssetsDir() / "scenes.json");
+  if (!db.HasScene(name)) {
+    unknown = true;
+    return AssetError::Format(listName, "", "unknown scene " + detail::Quoted(name));
+  }
+  detail::SceneCheck* check = detail::CheckScene(db, store, name);
+  if (!check) return AssetError::Format(listName, "", "scene " + detail::Quoted(name) + " has no file");
+  if (!check->errors.empty()) return check->errors.front();
+  return {};
+}
+
+}  // namespace
+
+void AssetDatabase::LoadScene(World& world, std::string_view name) {
+  bool unknown = false;
+  std::string problem = SceneProblem(*this, *store_, name, unknown);
+  if (unknown) {
+    Log::Error(problem);
+    return;
+  }
+  if (!problem.empty()) throw AssetError(problem);
+  Attach(world);
+  world.RequestSceneLoad(std::string(name));
+}
+
+void AssetDatabase::LoadScene(World& world, int index) {
+  std::string name = SceneNameAt(index);
+  if (name.empty()) {
+    Log::Error(
+        AssetError::Format(DisplayName(assetsDir_ / "scenes.json"), "", "no scene at index " + std::to_string(index)));
+    return;
+  }
+  LoadScene(world, name);
+}
+
+void AssetDatabase::LoadSceneNow(World& world, std::string_view name) {
+  bool unknown = false;
+  std::string problem = SceneProblem(*this, *store_, name, unknown);
+  // An unreadable scene list explains an unknown name better than the name does.
+  if (unknown && store_->sceneList.empty() && !store_->indexErrors.empty()) problem = store_->indexErrors.front();
+  if (!problem.empty()) throw AssetError(problem);
+  Attach(world);
+  world.LoadSceneNow(std::string(name));
+}
+
+void AssetDatabase::BuildScene(World& world, const std::string& name) {
+  bool unknown = false;
+  std::string problem = SceneProblem(*this, *store_, name, unknown);
+  if (unknown) {
+    Log::Error(problem);  // a load asked of the world directly, for a name not in the list
+    return;
+  }
+  if (!problem.empty()) throw AssetError(problem);
+  detail::SceneCheck* check = detail::CheckScene(*this, *store_, name);
+  std::vector<std::string> errors;
+  detail::Builder builder(*this, *store_, &world, nullptr, errors);
+  builder.BuildScene(check->doc, check->file);
+  if (!errors.empty()) throw AssetError(errors.front());  // the objects stay asleep
+  builder.Finish();
+}
+
+// --- templates and resources -----------------------------------------------------------
+
+const Template& AssetDatabase::LoadTemplate(std::string_view name) {
+  detail::TemplateEntry* entry = detail::EnsureTemplate(*this, *store_, name);
+  if (!entry)
+    throw AssetError(
+        AssetError::Format(DisplayName(assetsDir_ / "templates"), "", "unknown template " + detail::Quoted(name)));
+  if (entry->state == detail::LoadState::Failed) throw AssetError(entry->errors.front());
+  return *entry->tmpl;
+}
+
+bool AssetDatabase::HasTemplate(std::string_view name) const { return store_->templateFiles.contains(name); }
+
+Resource* AssetDatabase::LoadResource(std::string_view name, const TypeInfo& type) {
+  detail::ResourceEntry* entry = detail::EnsureResource(*this, *store_, name);
+  if (!entry) return nullptr;
+  if (entry->state == detail::LoadState::Failed) throw AssetError(entry->errors.front());
+  if (!entry->resource || !entry->resource->Type().IsA(type)) return nullptr;
+  return entry->resource.get();
+}
+
+bool AssetDatabase::HasResource(std::string_view name) const { return store_->resourceFiles.contains(name); }
+
+std::vector<std::string> AssetDatabase::CheckAll() {
+  detail::AssetStore& s = *store_;
+  std::vector<std::string> all = s.indexErrors;
+  auto guarded = [&](const std::filesystem::path& file, auto&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      all.push_back(AssetError::Format(DisplayName(file), "", std::string("cannot be loaded: ") + e.what()));
+    }
+  };
+  for (const auto& [name, file] : s.templateFiles)
+    guarded(file, [&] {
+      const auto* entry = detail::EnsureTemplate(*this, s, name);
+      all.insert(all.end(), entry->errors.begin(), entry->errors.end());
+    });
+  for (const auto& [name, file] : s.resourceFiles)
+    guarded(file, [&] {
+      const auto* entry = detail::EnsureResource(*this, s, name);
+      all.insert(all.end(), entry->errors.begin(), entry->errors.end());
+    });
+  for (const auto& [name, file] : s.sceneFiles)
+    guarded(file, [&] {
+      const auto* check = detail::CheckScene(*this, s, name);
+      all.insert(all.end(), check->errors.begin(), check->errors.end());
+    });
+  // A broken template is reported once, however many assets use it.
+  std::vector<std::string> unique;
+  std::unordered_set<std::string> seen;
+  for (std::string& m : all)
+    if (seen.insert(m).second) unique.push_back(std::move(m));
+  return unique;
+}
+
+}  // namespace lh

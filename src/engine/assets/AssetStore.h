@@ -1,0 +1,90 @@
+#pragma once
+
+// Inside the assets module only: the parsed files and the caches behind
+// AssetDatabase, and the builder that turns JSON into objects.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Resource.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+
+namespace lh {
+
+class AssetDatabase;
+
+namespace detail {
+
+enum class LoadState { Building, Ready, Failed };
+
+struct TemplateEntry {
+  std::string file;  // display name
+  nlohmann::json doc;
+  std::unique_ptr<Template> tmpl;  // kept even when broken: other assets may already point at its root
+  std::vector<std::string> errors;
+  LoadState state = LoadState::Building;
+};
+
+struct ResourceEntry {
+  std::string file;
+  std::unique_ptr<Resource> resource;  // kept even when broken, like templates
+  std::vector<std::string> errors;
+  LoadState state = LoadState::Building;
+};
+
+struct SceneCheck {
+  std::string file;
+  nlohmann::json doc;
+  std::vector<std::string> errors;
+};
+
+struct AssetStore {
+  // Every file found by name (stem), in sorted order.
+  std::map<std::string, std::filesystem::path, std::less<>> sceneFiles, templateFiles, resourceFiles;
+  std::vector<std::string> sceneList;
+  std::vector<std::string> indexErrors;  // scenes.json, duplicate names
+
+  std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates;
+  std::map<std::string, std::unique_ptr<ResourceEntry>, std::less<>> resources;
+  std::map<std::string, std::unique_ptr<SceneCheck>, std::less<>> scenes;
+  std::vector<std::string> expanding;  // templates being built or expanded, innermost last
+};
+
+TemplateEntry* EnsureTemplate(AssetDatabase& db, AssetStore& store, std::string_view name);  // null: no such file
+ResourceEntry* EnsureResource(AssetDatabase& db, AssetStore& store, std::string_view name);
+
+// Turns the JSON of a scene, a template or a resource into objects through
+// the reflection, collecting one message per problem and carrying on past
+// each (a bad value keeps its default), so a check reports everything and no
+// input can crash it. Objects go into a template, or into a world: there they
+// are made inactive and switched on by Finish, so no component wakes before
+// every object of the scene exists with its values and references set.
+class Builder {
+ public:
+  Builder(AssetDatabase& db, AssetStore& store, World* world, Template* tmpl, std::vector<std::string>& errors);
+  ~Builder();
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+
+  void BuildScene(const nlohmann::json& doc, const std::string& file);
+  void BuildTemplate(const nlohmann::json& doc, const std::string& file, GameObject& root);
+  void FillResource(const nlohmann::json& doc, const std::string& file, Resource& resource, const TypeInfo& type);
+  void Finish();  // world builds: sets the authored active flags, waking the scene
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads and parses a file. On failure returns nothing and appends the message.
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& displayName,
+                                           std::vector<std::string>& errors);
+
+}  // namespace detail
+}  // namespace lh

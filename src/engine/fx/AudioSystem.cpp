@@ -1,0 +1,20 @@
+#include "engine/fx/AudioSystem.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "common/MathUtil.h"
+
+namespace lh {
+
+AudioSystem& AudioSystem::Of(const World& world) {
+  if (AudioSystem* s = Find(world)) return *s;
+  throw std::logic_error("the world has no AudioSystem");
+}
+
+void AudioSystem::SetMasterVolume(float volume) {
+  if (!std::isnan(volume)) masterVolume_ = Clamp01(volume);
+  if (world_ && world_->Tracing()) world_->Trace("volume", {{"value", static_cast<double>(masterVolume_)}});
+}
+
+}  // namespace lh

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+
+namespace lh {
+
+// The game's sound output: the master volume every source is scaled by. In a
+// headless run nothing is heard, but the volume is kept and traced the same way.
+class AudioSystem : public WorldSystem {
+ public:
+  explicit AudioSystem(World* world = nullptr) : world_(world) {}
+
+  static AudioSystem* Find(const World& world) { return world.GetSystem<AudioSystem>(); }
+  static AudioSystem& Of(const World& world);  // throws std::logic_error when the world has none
+
+  float masterVolume() const { return masterVolume_; }
+  // Clamped to [0, 1] (not a number changes nothing); traced as "volume" with the value kept.
+  void SetMasterVolume(float volume);
+
+  // The world traced into; the one the system was added to is taken at its first frame.
+  void SetWorld(World* world) { world_ = world; }
+  void BeginFrame(World& world) override {
+    if (!world_) world_ = &world;
+  }
+
+  static void Describe(TypeBuilder<AudioSystem>& t) {
+    t.Name("AudioSystem");
+    t.State<&AudioSystem::masterVolume_>("masterVolume");
+  }
+
+ private:
+  World* world_ = nullptr;
+  float masterVolume_ = 1;
+};
+
+}  // namespace lh

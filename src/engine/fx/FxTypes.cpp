@@ -1,0 +1,15 @@
+#include "engine/fx/FxTypes.h"
+
+#include "engine/fx/AudioClip.h"
+#include "engine/fx/AudioSource.h"
+#include "engine/fx/ParticleEffect.h"
+
+namespace lh {
+
+void RegisterFxTypes(TypeRegistry& registry) {
+  registry.Add<ParticleEffect>();
+  registry.Add<AudioClip>();
+  registry.Add<AudioSource>();
+}
+
+}  // namespace lh

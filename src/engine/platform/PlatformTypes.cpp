@@ -1,0 +1,7 @@
+#include "engine/platform/PlatformTypes.h"
+
+namespace lh {
+
+void RegisterPlatformTypes(TypeRegistry& /*registry*/) {}
+
+}  // namespace lh

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/core/TypeRegistry.h"
+
+namespace lh {
+
+// The render module's component and resource types (Material, MeshRenderer,
+// LineRenderer). The camera registers itself through RegisterCameraTypes.
+void RegisterRenderTypes(TypeRegistry& registry);
+
+}  // namespace lh

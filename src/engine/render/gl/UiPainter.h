@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/Color.h"
+
+namespace lh::gl {
+
+enum class TextAlign { Left, Center, Right };
+
+// Screen-space 2D drawing for the UI, through Dear ImGui's draw lists and its
+// OpenGL 3 back end. Coordinates are pixels with the origin at the bottom left
+// and y up, like the rest of the game; the painter flips them for ImGui.
+// Needs a current GL context.
+class UiPainter {
+ public:
+  UiPainter() = default;
+  ~UiPainter();
+  UiPainter(const UiPainter&) = delete;
+  UiPainter& operator=(const UiPainter&) = delete;
+
+  // fontPath: a TrueType file; empty or unreadable falls back to ImGui's own font.
+  bool Init(const std::string& fontPath, std::string& error);
+  void Shutdown();
+
+  void Begin(int width, int height, float dt);
+  void End();  // draws everything painted since Begin
+
+  void FillRect(float x, float y, float w, float h, Color color, float rounding = 0);
+  void StrokeRect(float x, float y, float w, float h, Color color, float thickness, float rounding = 0);
+  void FillCircle(float cx, float cy, float radius, Color color);
+  void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3, Color color);
+  // Text in the box (x, y, w, h), vertically centred, in pixels of height size.
+  void Text(float x, float y, float w, float h, std::string_view text, float size, Color color, TextAlign align);
+  void PushClip(float x, float y, float w, float h);
+  void PopClip();
+
+ private:
+  float Flip(float y) const { return static_cast<float>(height_) - y; }
+
+  int height_ = 0;
+  void* font_ = nullptr;  // ImFont*
+  bool ready_ = false;
+};
+
+}  // namespace lh::gl
