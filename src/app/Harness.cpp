@@ -1,0 +1,199 @@
+#include "app/Harness.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app/Systems.h"
+#include "app/TraceWriter.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/window/WindowShell.h"
+
+#ifndef LINEHOLD_SOURCE_ASSETS
+#define LINEHOLD_SOURCE_ASSETS ""
+#endif
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Error(const std::string& message) { std::fprintf(stderr, "linehold: %s\n", message.c_str()); }
+
+// The assets folder beside the binary (an installed game), else the source
+// tree's (a build directory).
+fs::path DefaultAssetsDir(const char* argv0) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0, ec);
+  if (!ec) {
+    fs::path beside = exe.parent_path() / "assets";
+    if (fs::is_directory(beside / "scenes", ec)) return beside;
+  }
+  return fs::path(LINEHOLD_SOURCE_ASSETS);
+}
+
+// Keeps the world's observable events and log lines in the trace file; the
+// log's warnings and errors still reach stderr.
+class Tracing {
+ public:
+  Tracing(lh::World& world, TraceWriter* writer) : world_(world) {
+    if (writer)
+      world_.SetTraceSink([&world, writer](std::string_view event, std::span<const lh::TraceField> fields) {
+        writer->Write(world, event, fields);
+      });
+    sink_ = lh::Log::AddSink([&world](lh::LogLevel level, std::string_view message) {
+      if (level >= lh::LogLevel::Warning)
+        std::fprintf(stderr, "%s: %.*s\n", lh::LogLevelName(level), static_cast<int>(message.size()), message.data());
+      world.Trace("log", {{"level", std::string(lh::LogLevelName(level))}, {"message", std::string(message)}});
+    });
+  }
+  ~Tracing() {
+    lh::Log::RemoveSink(sink_);
+    world_.SetTraceSink(nullptr);
+  }
+  Tracing(const Tracing&) = delete;
+  Tracing& operator=(const Tracing&) = delete;
+
+ private:
+  lh::World& world_;
+  int sink_ = 0;
+};
+
+int CheckAssets(lh::AssetDatabase& assets) {
+  const std::vector<std::string> problems = assets.CheckAll();
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  if (problems.empty())
+    std::printf("assets OK: %s\n", assets.AssetsDir().string().c_str());
+  else
+    std::printf("%zu problem%s in the assets\n", problems.size(), problems.size() == 1 ? "" : "s");
+  return problems.empty() ? 0 : 1;
+}
+
+bool WriteDump(const std::string& file, const nlohmann::json& dump) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out.close();
+  if (!out) {
+    Error(file + ": cannot write the state dump");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Run(const Options& options, const char* argv0) {
+  const fs::path assetsDir = options.assetsDir.empty() ? DefaultAssetsDir(argv0) : fs::path(options.assetsDir);
+  if (assetsDir.empty() || !fs::is_directory(assetsDir)) {
+    Error("no assets folder found (looked beside the binary and at \"" + assetsDir.string() +
+          "\"); give one with --assets DIR");
+    return 2;
+  }
+
+  lh::TypeRegistry types;
+  RegisterAllTypes(types);
+  lh::AssetDatabase assets(assetsDir, types);
+  if (options.checkAssets) return CheckAssets(assets);
+
+  // Every file of the command line is checked before the game starts.
+  std::unique_ptr<lh::ScriptedInput> script;
+  if (!options.inputFile.empty()) {
+    try {
+      script = std::make_unique<lh::ScriptedInput>(lh::ScriptedInput::FromFile(options.inputFile));
+    } catch (const lh::ScriptError& e) {
+      Error(e.what());
+      return 2;
+    }
+  }
+  std::unique_ptr<TraceWriter> trace;
+  if (!options.traceFile.empty()) {
+    try {
+      trace = std::make_unique<TraceWriter>(options.traceFile);
+    } catch (const std::exception& e) {
+      Error(e.what());
+      return 2;
+    }
+  }
+  if (!options.dumpStateFile.empty() && !std::ofstream(options.dumpStateFile, std::ios::app)) {
+    Error(options.dumpStateFile + ": cannot open the state dump for writing");
+    return 2;
+  }
+
+  std::string scene = options.scene;
+  if (scene.empty()) {
+    scene = assets.SceneNameAt(0);
+    if (scene.empty()) {
+      Error(assets.DisplayName(assetsDir / "scenes.json") + ": the scene list is empty");
+      return 1;
+    }
+  } else if (!assets.HasScene(scene)) {
+    Error("--scene: no scene \"" + scene + "\" in " + assets.DisplayName(assetsDir / "scenes.json"));
+    return 2;
+  }
+
+  int status = 0;
+  lh::World world(options.seed);
+  world.SetScreenSize(options.width, options.height);
+  {
+    Tracing tracing(world, trace.get());
+    assets.Attach(world);
+    Systems systems(world, assets, options, script.get());
+    if (script) {
+      script->SetProjector([&systems](Vec3 p) { return systems.Project(p); });
+      script->SetUiActionHandler([&systems](const lh::UiAction& a) { systems.HandleUiAction(a); });
+    }
+    lh::WindowShell shell;
+    if (!options.headless) {
+      lh::ShellOptions shellOptions;
+      shellOptions.width = options.width;
+      shellOptions.height = options.height;
+      std::string error;
+      if (!shell.Open(world, lh::Input::Of(world), shellOptions, error)) {
+        Error(error);
+        status = 1;
+      }
+    }
+    try {
+      if (status == 0) assets.LoadSceneNow(world, scene);
+      for (long frame = 0; status == 0 && (!options.frames || frame < *options.frames); ++frame) {
+        if (options.headless) {
+          world.Step(options.dt);
+        } else {
+          // A scripted windowed run (a screenshot of a scripted scene) keeps the
+          // fixed frame time, so it shows what the headless run computes.
+          const float dt = shell.Pace(world);
+          if (!shell.Frame(world, script ? options.dt : dt)) break;
+        }
+        if (systems.QuitRequested()) break;
+      }
+      if (status == 0 && !options.screenshotFile.empty()) {
+        std::string error;
+        if (!shell.Screenshot(world, options.screenshotFile, error)) {
+          Error(error);
+          status = 1;
+        }
+      }
+    } catch (const lh::AssetError& e) {
+      Error(e.what());
+      status = 1;
+    } catch (const std::exception& e) {
+      Error(std::string("error in frame ") + std::to_string(world.time().frameCount) + ": " + e.what());
+      status = 1;
+    }
+    if (!options.dumpStateFile.empty() && !WriteDump(options.dumpStateFile, systems.Dump())) status = 2;
+    if (script) {
+      script->SetProjector(nullptr);
+      script->SetUiActionHandler(nullptr);
+    }
+  }
+  world.RemoveSystem(&assets);
+  return status;
+}
+
+}  // namespace app

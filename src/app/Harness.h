@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/Options.h"
+
+namespace app {
+
+// One run of the game from a parsed command line; returns the exit status:
+// 0 done (frames run, or the game quit), 1 broken assets or an error while
+// running, 2 a bad command line or a file that cannot be read or written.
+int Run(const Options& options, const char* argv0);
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The command line of the linehold binary (see docs/harness.md).
+struct Options {
+  bool headless = false;
+  std::string scene;           // empty: the first scene of the scene list
+  std::optional<long> frames;  // exit with status 0 after this many frames
+  float dt = 1.0f / 60.0f;     // frame time of a headless run, seconds (> 0)
+  std::uint64_t seed = 1;
+  int width = 1280, height = 720;  // --size WxH
+  std::string inputFile;
+  std::string traceFile;
+  std::string dumpStateFile;
+  std::string dataDir;    // empty: the per-user data folder
+  std::string assetsDir;  // empty: beside the binary, else the source tree
+  std::string screenshotFile;
+  bool checkAssets = false;
+};
+
+// Parses argv. On --help prints the flag list and returns exit status 0 in
+// exitStatus; on a bad command line prints one line to stderr and returns 2.
+// Otherwise exitStatus stays empty.
+Options ParseOptions(int argc, char** argv, std::optional<int>& exitStatus);
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "common/Vec3.h"
+
+namespace lh {
+
+class Collider;
+class GameObject;
+class Transform;
+
+// What a ray hit first: the point on the surface, the surface normal there,
+// the distance from the ray's origin and the collider.
+struct RaycastHit {
+  Vec3 point;
+  Vec3 normal;
+  float distance = 0;
+  Collider* collider = nullptr;
+
+  GameObject* gameObject() const;
+  Transform* transform() const;
+};
+
+}  // namespace lh

@@ -1,0 +1,39 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace lh {
+
+float Canvas::scaleFactor() const {
+  if (renderMode == CanvasRenderMode::WorldSpace) return 1;
+  const auto* scaler = GetComponent<CanvasScaler>();
+  if (!scaler || !scaler->Enabled()) return 1;
+  const World* world = gameObject().GetWorld();
+  const Screen screen = world ? world->screen() : Screen{};
+  return scaler->ComputeScaleFactor(static_cast<float>(screen.width), static_cast<float>(screen.height));
+}
+
+bool Canvas::IsRootCanvas() const {
+  for (const Transform* t = gameObject().transform().Parent(); t; t = t->Parent())
+    if (t->gameObject().GetComponent<Canvas>()) return false;
+  return true;
+}
+
+float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) const {
+  constexpr float kSmallest = 1e-4f;  // a nonsense value never collapses the whole UI to nothing
+  if (uiScaleMode == CanvasScaleMode::ConstantPixelSize)
+    return std::isfinite(scaleFactor) && scaleFactor > kSmallest ? scaleFactor : 1.0f;
+  if (!(screenWidth > 0) || !(screenHeight > 0) || !(referenceResolution.x > 0) || !(referenceResolution.y > 0))
+    return 1;
+  const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
+  const float logWidth = std::log2(screenWidth / referenceResolution.x);
+  const float logHeight = std::log2(screenHeight / referenceResolution.y);
+  const float scale = std::exp2(logWidth + (logHeight - logWidth) * match);
+  return scale > kSmallest ? scale : kSmallest;
+}
+
+}  // namespace lh

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/Vec2.h"
+#include "engine/core/Reflect.h"
+
+namespace lh {
+
+class GameObject;
+
+enum class CanvasRenderMode { ScreenSpaceOverlay, WorldSpace };
+
+template <>
+struct EnumTraits<CanvasRenderMode> {
+  static constexpr EnumEntry entries[] = {{"ScreenSpaceOverlay", 0}, {"WorldSpace", 1}};
+};
+
+// The root of a tree of UI objects. A screen-space canvas covers the whole
+// screen and is drawn over the 3D view, canvases with a higher sortingOrder
+// over lower ones (equal orders: the later in the hierarchy on top). A
+// world-space canvas (health bars) is a rectangle in the world, drawn with the
+// scene; it takes no pointer input. A canvas below another canvas is part of
+// the outer one's tree.
+class Canvas : public Component {
+ public:
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  Ref<GameObject> worldCamera;  // world-space canvases: the camera that draws them (optional)
+
+  // Screen pixels per canvas unit: from the CanvasScaler on the same object, else 1.
+  float scaleFactor() const;
+  bool IsRootCanvas() const;  // no canvas above this one
+
+  static void Describe(TypeBuilder<Canvas>& t) {
+    t.Name("Canvas");
+    t.Field<&Canvas::renderMode>("renderMode");
+    t.Field<&Canvas::sortingOrder>("sortingOrder");
+    t.Field<&Canvas::worldCamera>("worldCamera");
+  }
+};
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+template <>
+struct EnumTraits<CanvasScaleMode> {
+  static constexpr EnumEntry entries[] = {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}};
+};
+
+// Sizes a screen-space canvas for the screen. ScaleWithScreenSize (the
+// default) scales the layout made for referenceResolution to the screen,
+// following its width (matchWidthOrHeight 0), its height (1) or a blend
+// (geometric, so 0.5 on a screen twice as wide and as high as the reference
+// still gives 2). ConstantPixelSize uses scaleFactor as it is.
+class CanvasScaler : public Component {
+ public:
+  CanvasScaleMode uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  float scaleFactor = 1;
+  Vec2 referenceResolution{800, 600};
+  float matchWidthOrHeight = 0;
+
+  // Screen pixels per canvas unit on a screen of that size; always > 0.
+  float ComputeScaleFactor(float screenWidth, float screenHeight) const;
+
+  static void Describe(TypeBuilder<CanvasScaler>& t) {
+    t.Name("CanvasScaler");
+    t.Field<&CanvasScaler::uiScaleMode>("uiScaleMode");
+    t.Field<&CanvasScaler::scaleFactor>("scaleFactor");
+    t.Field<&CanvasScaler::referenceResolution>("referenceResolution");
+    t.Field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight");
+  }
+};
+
+}  // namespace lh

@@ -1,0 +1,342 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+
+namespace lh {
+namespace {
+
+// The first enabled component implementing I on object or above it.
+template <typename I>
+Component* HandlerFor(const GameObject& object) {
+  for (const Transform* t = &object.transform(); t; t = t->Parent())
+    for (const auto& c : t->gameObject().Components())
+      if (c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get())) return c.get();
+  return nullptr;
+}
+
+template <typename I>
+I* Live(const Ref<Component>& ref) {
+  Component* c = ref.Get();
+  if (!c || !c->IsActiveAndEnabled()) return nullptr;
+  return dynamic_cast<I*>(c);
+}
+
+GameObject* Descend(Transform& t, const std::vector<std::string_view>& names, std::size_t index) {
+  GameObject& o = t.gameObject();
+  if (!o.ActiveSelf() || o.Name() != names[index]) return nullptr;
+  if (index + 1 == names.size()) return &o;
+  for (Transform* child : t.Children())
+    if (GameObject* found = Descend(*child, names, index + 1)) return found;
+  return nullptr;
+}
+
+bool CandidateAbove(int orderA, int indexA, int orderB, int indexB) {
+  return orderA != orderB ? orderA > orderB : indexA > indexB;
+}
+
+}  // namespace
+
+void UiSystem::Attach(World& world) {
+  world_ = &world;
+  world.AddSystem(this);
+}
+
+UiSystem& UiSystem::Of(World& world) {
+  UiSystem* ui = Find(world);
+  if (!ui) throw std::logic_error("the world has no UiSystem");
+  return *ui;
+}
+
+void UiSystem::BeginFrame(World& world) {
+  world_ = &world;
+  UpdateLayouts();
+  Input* input = Input::Find(world);
+  if (!input) return;
+  pointers_.clear();
+  pointers_.emplace_back(-1, input->mousePosition());
+  for (int i = 0; i < input->touchCount(); ++i) {
+    const Touch& t = input->GetTouch(i);
+    pointers_.emplace_back(t.fingerId, t.position);
+  }
+  PointerSample s;
+  s.present = true;
+  if (input->touchCount() > 0) {
+    const Touch& t = input->GetTouch(0);
+    s.pointerId = t.fingerId;
+    s.position = t.position;
+    s.pressed = t.phase == TouchPhase::Began;
+    s.released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    s.held = !s.released;
+  } else {
+    s.pointerId = -1;
+    s.position = input->mousePosition();
+    s.pressed = input->GetMouseButtonDown(0);
+    s.held = input->GetMouseButton(0);
+    s.released = input->GetMouseButtonUp(0);
+  }
+  ProcessPointer(s);
+}
+
+void UiSystem::Render(World& world) {
+  world_ = &world;
+  UpdateLayouts();
+}
+
+void UiSystem::SceneUnloaded(World&) {
+  press_ = Press{};
+  openDropdown_ = nullptr;
+  sample_ = PointerSample{};
+  pointers_.clear();
+}
+
+void UiSystem::UpdateLayouts() {
+  if (!world_) return;
+  layouts_.clear();
+  world_->FindObjectsOfType<GridLayoutGroup>(layouts_);
+  for (GridLayoutGroup* g : layouts_)
+    if (g->Enabled()) g->SetLayout();
+}
+
+std::optional<Vec2> UiSystem::WorldToScreen(Vec3 world) const {
+  if (!projector_) return std::nullopt;
+  return projector_(world);
+}
+
+// --- hit testing ---------------------------------------------------------------
+
+void UiSystem::Collect(Vec2 screen, bool hitTest, std::vector<Candidate>& out) const {
+  out.clear();
+  if (!world_) return;
+  int order = 0;
+  std::vector<CanvasGroup*>& groups = groupScratch_;
+  std::vector<Graphic*>& graphics = graphicScratch_;
+  // Depth first in sibling order, which is drawing order within a canvas.
+  auto visit = [&](auto&& self, const Transform& t, const Canvas* canvas, bool blocks) -> void {
+    const GameObject& o = t.gameObject();
+    if (!o.ActiveSelf()) return;
+    if (const auto* c = o.GetComponent<Canvas>()) {
+      if (!c->Enabled()) return;  // a switched-off canvas shows nothing
+      if (!canvas) canvas = c;
+    }
+    groups.clear();
+    o.GetComponents<CanvasGroup>(groups);
+    bool ignoreParents = false;
+    bool own = true;
+    for (const CanvasGroup* g : groups) {
+      if (!g->Enabled()) continue;
+      ignoreParents = ignoreParents || g->ignoreParentGroups;
+      own = own && g->blocksRaycasts;
+    }
+    blocks = ignoreParents ? own : blocks && own;
+
+    if (canvas && canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay) {
+      graphics.clear();
+      o.GetComponents<Graphic>(graphics);
+      for (Graphic* g : graphics) {
+        if (!g->Enabled()) continue;
+        const int index = order++;
+        if (hitTest) {
+          if (!g->raycastTarget || !blocks) continue;
+          const auto* rt = o.GetComponent<RectTransform>();
+          if (!rt || !rt->ContainsScreenPoint(screen)) continue;
+        }
+        out.push_back(Candidate{g, canvas->sortingOrder, index});
+      }
+    }
+    // By index: the child list is not changed here, but keep it cheap to read.
+    const auto& children = t.Children();
+    for (std::size_t i = 0; i < children.size(); ++i) self(self, *children[i], canvas, blocks);
+  };
+  for (const Transform* root : world_->Roots()) visit(visit, *root, nullptr, true);
+}
+
+GameObject* UiSystem::RaycastTop(Vec2 screen) const {
+  Collect(screen, true, scratch_);
+  const Candidate* best = nullptr;
+  for (const Candidate& c : scratch_)
+    if (!best || CandidateAbove(c.sortingOrder, c.order, best->sortingOrder, best->order)) best = &c;
+  return best ? &best->graphic->gameObject() : nullptr;
+}
+
+void UiSystem::RaycastAll(Vec2 screen, std::vector<Graphic*>& out) const {
+  Collect(screen, true, scratch_);
+  std::sort(scratch_.begin(), scratch_.end(), [](const Candidate& a, const Candidate& b) {
+    return CandidateAbove(a.sortingOrder, a.order, b.sortingOrder, b.order);
+  });
+  out.clear();
+  for (const Candidate& c : scratch_) out.push_back(c.graphic);
+}
+
+void UiSystem::GraphicsInDrawOrder(std::vector<Graphic*>& out) const {
+  Collect(Vec2(), false, scratch_);
+  std::stable_sort(scratch_.begin(), scratch_.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.sortingOrder < b.sortingOrder; });
+  out.clear();
+  for (const Candidate& c : scratch_) out.push_back(c.graphic);
+}
+
+bool UiSystem::IsPointerOverUI() const {
+  if (!sample_.present) return false;
+  if (auto* d = dynamic_cast<Dropdown*>(openDropdown_.Get()); d && d->IsExpanded())
+    if (d->ItemAtScreenPoint(sample_.position) >= 0) return true;
+  return RaycastTop(sample_.position) != nullptr;
+}
+
+bool UiSystem::IsPointerOverGameObject(int pointerId) const {
+  for (const auto& [id, position] : pointers_)
+    if (id == pointerId) return RaycastTop(position) != nullptr;
+  return false;
+}
+
+// --- pointer events ------------------------------------------------------------
+
+void UiSystem::RememberPointer(int id, Vec2 position) {
+  for (auto& p : pointers_) {
+    if (p.first == id) {
+      p.second = position;
+      return;
+    }
+  }
+  pointers_.emplace_back(id, position);
+}
+
+PointerEventData UiSystem::EventData(Vec2 position, Vec2 delta) const {
+  PointerEventData data;
+  data.pointerId = press_.active ? press_.pointerId : sample_.pointerId;
+  data.position = position;
+  data.delta = delta;
+  data.pressPosition = press_.active ? press_.pressPosition : position;
+  return data;
+}
+
+void UiSystem::ProcessPointer(const PointerSample& s) {
+  sample_ = s;
+  if (s.present) RememberPointer(s.pointerId, s.position);
+  // The pointer went away or another finger became the first: the press ends without a click.
+  if (press_.active && (!s.present || s.pointerId != press_.pointerId)) EndPress(s, true);
+  if (!s.present) return;
+  if (s.pressed) {
+    if (press_.active) EndPress(s, true);
+    BeginPress(s);
+  } else if (press_.active && s.held) {
+    DragTo(s);
+  }
+  if (s.released && press_.active) EndPress(s, false);
+}
+
+void UiSystem::BeginPress(const PointerSample& s) {
+  press_ = Press{};
+  press_.active = true;
+  press_.pointerId = s.pointerId;
+  press_.pressPosition = s.position;
+  press_.lastPosition = s.position;
+  if (auto* d = dynamic_cast<Dropdown*>(openDropdown_.Get()); d && d->IsExpanded() && d->IsActiveAndEnabled()) {
+    press_.onDropdownList = true;  // the open list takes this press, wherever it lands
+    return;
+  }
+  GameObject* hit = RaycastTop(s.position);
+  if (!hit) return;
+  Component* down = HandlerFor<IPointerDownHandler>(*hit);
+  press_.click = HandlerFor<IPointerClickHandler>(*hit);
+  press_.drag = HandlerFor<IDragHandler>(*hit);
+  press_.up = HandlerFor<IPointerUpHandler>(*hit);
+  press_.clickEligible = static_cast<bool>(press_.click);
+  if (down) dynamic_cast<IPointerDownHandler*>(down)->OnPointerDown(EventData(s.position, Vec2()));
+}
+
+void UiSystem::DragTo(const PointerSample& s) {
+  const Vec2 delta = s.position - press_.lastPosition;
+  if (delta == Vec2()) return;
+  press_.lastPosition = s.position;
+  if (press_.onDropdownList) return;
+  if (IDragHandler* drag = Live<IDragHandler>(press_.drag)) {
+    if (press_.click.Get() != press_.drag.Get()) press_.clickEligible = false;
+    drag->OnDrag(EventData(s.position, delta));
+  }
+}
+
+void UiSystem::EndPress(const PointerSample& s, bool cancelled) {
+  const Vec2 position = cancelled ? press_.lastPosition : s.position;
+  const PointerEventData data = EventData(position, position - press_.lastPosition);
+  const Press p = press_;
+  press_ = Press{};
+  if (p.onDropdownList) {
+    auto* d = dynamic_cast<Dropdown*>(openDropdown_.Get());
+    openDropdown_ = nullptr;
+    if (!d || !d->IsExpanded()) return;
+    d->Hide();
+    if (cancelled) return;
+    const int item = d->ItemAtScreenPoint(position);
+    if (item >= 0 && item == d->ItemAtScreenPoint(p.pressPosition) && d->IsInteractable()) d->SetValue(item);
+    return;
+  }
+  if (IPointerUpHandler* up = Live<IPointerUpHandler>(p.up)) up->OnPointerUp(data);
+  if (cancelled || !p.clickEligible) return;
+  GameObject* hit = RaycastTop(position);
+  Component* click = hit ? HandlerFor<IPointerClickHandler>(*hit) : nullptr;
+  if (click && click == p.click.Get()) dynamic_cast<IPointerClickHandler*>(click)->OnPointerClick(data);
+}
+
+void UiSystem::DropdownOpened(Dropdown& dropdown) {
+  if (auto* open = dynamic_cast<Dropdown*>(openDropdown_.Get()); open && open != &dropdown) open->Hide();
+  openDropdown_ = static_cast<Component*>(&dropdown);
+}
+
+// --- scripted actions ----------------------------------------------------------
+
+GameObject* UiSystem::FindByPath(const World& world, std::string_view path) {
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+    names.push_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (path.empty()) return nullptr;
+  for (Transform* root : world.Roots())
+    if (GameObject* found = Descend(*root, names, 0)) return found;
+  return nullptr;
+}
+
+bool UiSystem::Click(std::string_view objectPath) {
+  if (!world_) return false;
+  GameObject* o = FindByPath(*world_, objectPath);
+  Button* button = o ? o->GetComponent<Button>() : nullptr;
+  if (!button || !button->IsInteractable()) return false;
+  button->Press();
+  return true;
+}
+
+bool UiSystem::SetSliderValue(std::string_view objectPath, float value) {
+  if (!world_) return false;
+  GameObject* o = FindByPath(*world_, objectPath);
+  Slider* slider = o ? o->GetComponent<Slider>() : nullptr;
+  if (!slider || !slider->IsInteractable()) return false;
+  slider->SetValue(value);
+  return true;
+}
+
+bool UiSystem::SetDropdownValue(std::string_view objectPath, int value) {
+  if (!world_) return false;
+  GameObject* o = FindByPath(*world_, objectPath);
+  Dropdown* dropdown = o ? o->GetComponent<Dropdown>() : nullptr;
+  if (!dropdown || !dropdown->IsInteractable()) return false;
+  dropdown->SetValue(value);
+  return true;
+}
+
+}  // namespace lh

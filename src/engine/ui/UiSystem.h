@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/Vec2.h"
+#include "common/Vec3.h"
+#include "engine/core/World.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace lh {
+
+class Dropdown;
+class Graphic;
+class GridLayoutGroup;
+class CanvasGroup;
+
+// The state of the pointer the UI follows during one frame: the first touch,
+// or else the mouse with its left button.
+struct PointerSample {
+  bool present = false;  // there is a pointer at all (a mouse always is; a touch only while down)
+  int pointerId = -1;    // -1 the mouse, else the finger
+  Vec2 position;
+  bool pressed = false;   // went down this frame
+  bool held = false;      // is down (also in the frame it went down)
+  bool released = false;  // went up this frame
+};
+
+// Pointer input for the UI: each frame (BeginFrame, so add it after Input) it
+// lays out the grid layout groups, reads the first touch or else the mouse
+// from Input and turns it into pointer down, drag, up and click events on the
+// topmost raycast target under the pointer. Without an Input system nothing is
+// read; ProcessPointer feeds a pointer by hand.
+//
+// Topmost: screen-space canvases with a higher sortingOrder first; within
+// equal orders, the graphic later in the hierarchy (drawn later) first.
+// Candidates are enabled graphics with raycastTarget on active objects under
+// an enabled screen-space canvas, not below an enabled CanvasGroup with
+// blocksRaycasts false. World-space canvases take no pointer input.
+class UiSystem : public WorldSystem {
+ public:
+  UiSystem() = default;
+  explicit UiSystem(World& world) : world_(&world) {}  // remembers the world; AddSystem it as usual
+  void Attach(World& world);                           // remembers the world and adds itself
+
+  static UiSystem* Find(World& world) { return world.GetSystem<UiSystem>(); }
+  static UiSystem& Of(World& world);  // throws std::logic_error when the world has none
+
+  void BeginFrame(World& world) override;
+  void Render(World& world) override;  // lays out again after the frame's changes, before drawing
+  void SceneUnloaded(World& world) override;
+
+  // One frame of pointer state (BeginFrame does this with Input's).
+  void ProcessPointer(const PointerSample& sample);
+
+  // Whether the pointer the UI follows this frame is over a raycast target.
+  bool IsPointerOverUI() const;
+  // The mouse (-1) or the finger with that id, as of this frame.
+  bool IsPointerOverGameObject(int pointerId = -1) const;
+  // The object of the topmost raycast target at a screen point, or null.
+  GameObject* RaycastTop(Vec2 screen) const;
+  // Every raycast target at the point, topmost first.
+  void RaycastAll(Vec2 screen, std::vector<Graphic*>& out) const;
+  // The graphics of the screen-space canvases in drawing order (bottom first).
+  void GraphicsInDrawOrder(std::vector<Graphic*>& out) const;
+
+  // Scripted widget actions: the active object at the path ("Canvas/Panel/Ok")
+  // must carry an interactable Button / Slider / Dropdown; false otherwise.
+  bool Click(std::string_view objectPath);
+  bool SetSliderValue(std::string_view objectPath, float value);
+  bool SetDropdownValue(std::string_view objectPath, int value);
+
+  // Lays out every active GridLayoutGroup now.
+  void UpdateLayouts();
+
+  // Projects a world point to the screen (the app sets it from the main
+  // camera); used for the screen rectangles of world-space canvases.
+  using Projector = std::function<std::optional<Vec2>(Vec3)>;
+  void SetWorldToScreen(Projector projector) { projector_ = std::move(projector); }
+  std::optional<Vec2> WorldToScreen(Vec3 world) const;
+
+  // The active object at a path of names from a root ("Canvas/Hud/Banner").
+  static GameObject* FindByPath(const World& world, std::string_view path);
+
+  void DropdownOpened(Dropdown& dropdown);  // an open list takes the next press
+  World* world() const { return world_; }
+
+ private:
+  struct Press {
+    bool active = false;
+    int pointerId = -1;
+    Vec2 pressPosition;
+    Vec2 lastPosition;
+    Ref<Component> up, click, drag;
+    bool clickEligible = false;
+    bool onDropdownList = false;  // the press went to an open dropdown list
+  };
+  struct Candidate {
+    Graphic* graphic;
+    int sortingOrder;
+    int order;  // hierarchy order
+  };
+
+  void Collect(Vec2 screen, bool hitTest, std::vector<Candidate>& out) const;
+  void BeginPress(const PointerSample& s);
+  void DragTo(const PointerSample& s);
+  void EndPress(const PointerSample& s, bool cancelled);
+  PointerEventData EventData(Vec2 position, Vec2 delta) const;
+  void RememberPointer(int id, Vec2 position);
+
+  World* world_ = nullptr;
+  Projector projector_;
+  PointerSample sample_;
+  std::vector<std::pair<int, Vec2>> pointers_;  // every pointer seen this frame
+  Press press_;
+  Ref<Component> openDropdown_;
+  mutable std::vector<Candidate> scratch_;
+  std::vector<GridLayoutGroup*> layouts_;
+  mutable std::vector<CanvasGroup*> groupScratch_;
+  mutable std::vector<Graphic*> graphicScratch_;
+};
+
+}  // namespace lh

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/input/Input.h"
+
+namespace lh::sdl {
+
+// Input from SDL events: keys, mouse buttons, motion, wheel, and touches from
+// touch devices. On a desktop without touches the mouse stands in for the first
+// finger: left button down, moves while held, up = began, moved (or stationary),
+// ended. Window events are kept for the shell: a quit request and the new size.
+class SdlInput : public InputBackend {
+ public:
+  explicit SdlInput(int windowHeight) : height_(windowHeight) {}
+
+  void Poll(int frame, InputFrame& out) override;
+
+  bool quitRequested() const { return quit_; }
+  // True once after the window changed size; the size in pixels.
+  bool TakeResize(int& width, int& height);
+  void SetWindowSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+
+ private:
+  int width_ = 1280;
+  int height_ = 720;
+  bool quit_ = false;
+  bool resized_ = false;
+  bool mouseFingerDown_ = false;  // the mouse is standing in for finger 0
+  bool realTouchSeen_ = false;    // a touch device spoke: stop translating the mouse
+};
+
+}  // namespace lh::sdl

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+namespace lh {
+
+class World;
+class Transform;
+class Canvas;
+class Shadow;
+
+namespace gl {
+class UiPainter;
+}
+
+// Paints the UI components: screen-space canvases by sorting order, each in
+// hierarchy order (later on top), and world-space canvases (health bars)
+// projected through the main camera, under the screen-space ones. Images are
+// rectangles of colour (with a fill amount), or a named shape ("circle",
+// "rounded", "hand", "triangle"); texts use the game's font; shadows and
+// outlines are painted first, offset.
+class UiRenderer {
+ public:
+  void Draw(gl::UiPainter& painter, const World& world, int width, int height);
+
+ private:
+  void DrawTree(gl::UiPainter& painter, const World& world, const Transform& node, bool worldSpace);
+
+  std::vector<Canvas*> canvases_;  // scratch
+  std::vector<Shadow*> shadows_;
+};
+
+}  // namespace lh

@@ -1,0 +1,116 @@
+#include "engine/window/WorldRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/fx/ParticleEffect.h"
+#include "engine/platform/GraphicsSettings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace lh {
+namespace {
+
+gl::Mat4 ModelMatrix(const Transform& t, Vec3 extraScale = Vec3(1, 1, 1)) {
+  const Quat r = t.Rotation();
+  const Vec3 s = t.LossyScale();
+  const Vec3 x = r * Vec3(s.x * extraScale.x, 0, 0);
+  const Vec3 y = r * Vec3(0, s.y * extraScale.y, 0);
+  const Vec3 z = r * Vec3(0, 0, s.z * extraScale.z);
+  const Vec3 p = t.Position();
+  return {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x, p.y, p.z, 1};
+}
+
+// World to the camera's eye space: x right, y up, looking down -z. The game's
+// axes (x right, y up, z forward) are left-handed, so this mirrors z.
+gl::Mat4 ViewMatrix(const Transform& t) {
+  const Quat r = t.Rotation();
+  const Vec3 right = r * Vec3::Right(), up = r * Vec3::Up(), fwd = r * Vec3::Forward();
+  const Vec3 e = t.Position();
+  auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  return {right.x, up.x, -fwd.x, 0, right.y,        up.y,        -fwd.y,      0,
+          right.z, up.z, -fwd.z, 0, -dot(right, e), -dot(up, e), dot(fwd, e), 1};
+}
+
+gl::Mat4 Projection(float fovDegrees, float aspect, float nearPlane, float farPlane) {
+  const float f = 1.0f / std::tan(fovDegrees * std::numbers::pi_v<float> / 360.0f);
+  const float nf = 1.0f / (nearPlane - farPlane);
+  return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (farPlane + nearPlane) * nf, -1, 0, 0, 2 * farPlane * nearPlane * nf,
+          0};
+}
+
+gl::MeshShape ShapeOf(PrimitiveMesh mesh) {
+  switch (mesh) {
+    case PrimitiveMesh::Cube:
+      return gl::MeshShape::Cube;
+    case PrimitiveMesh::Sphere:
+      return gl::MeshShape::Sphere;
+    case PrimitiveMesh::Capsule:
+      return gl::MeshShape::Capsule;
+    case PrimitiveMesh::Cylinder:
+      return gl::MeshShape::Cylinder;
+    case PrimitiveMesh::Plane:
+      return gl::MeshShape::Plane;
+    case PrimitiveMesh::Quad:
+      return gl::MeshShape::Quad;
+  }
+  return gl::MeshShape::Cube;
+}
+
+}  // namespace
+
+void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int height) {
+  gl.BeginFrame(width, height, sky);
+  const Camera* camera = Camera::Main(world);
+  if (!camera || width <= 0 || height <= 0) {
+    gl.EndFrame();
+    return;
+  }
+  gl::DrawLight light;
+  light.direction = sunDirection;
+  if (const GraphicsSettings* settings = GraphicsSettings::Find(world)) {
+    // the ambient light of the settings lights the shadowed sides; keep a floor so figures never go black
+    const Color a = settings->ambientLight();
+    light.ambient = Color(std::max(a.r, 0.25f), std::max(a.g, 0.25f), std::max(a.b, 0.25f), 1);
+  }
+  gl.SetLight(light);
+  const Transform& eye = camera->transform();
+  gl.SetCamera(ViewMatrix(eye),
+               Projection(camera->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
+                          camera->nearClipPlane, camera->farClipPlane),
+               eye.Position());
+
+  world.FindObjectsOfType(meshes_);
+  for (MeshRenderer* renderer : meshes_) {
+    if (!renderer->Enabled()) continue;
+    const Material* material = renderer->DrawnMaterial();
+    const Color color = material ? material->color : Color::White();
+    const bool unlit = material && material->IsTransparent();
+    gl.DrawMesh(ShapeOf(renderer->mesh), ModelMatrix(renderer->transform()), color, unlit);
+  }
+
+  world.FindObjectsOfType(lines_);
+  for (LineRenderer* line : lines_) {
+    if (!line->Enabled() || line->positionCount() < 2) continue;
+    line->WorldPositions(points_);
+    gl.DrawGroundLine(points_, 0.5f * (line->startWidth + line->endWidth), line->color);
+  }
+
+  world.FindObjectsOfType(effects_);
+  for (ParticleEffect* effect : effects_) {
+    for (const Particle& p : effect->Particles()) {
+      const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+      Color c = p.color;
+      c.a *= 1.0f - life;
+      gl.DrawBillboard(p.position, p.size * (1.0f - 0.5f * life), c);
+    }
+  }
+  gl.EndFrame();
+}
+
+}  // namespace lh

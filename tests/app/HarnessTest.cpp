@@ -1,0 +1,252 @@
+// The linehold binary driven from the outside, as scenario scripts and CI use
+// it: exit codes, the trace and the state dump of the demo scene.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const fs::path kBinary = fs::path(LINEHOLD_BINARY_DIR) / "linehold";
+const fs::path kSource = LINEHOLD_SOURCE_DIR;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// A scratch folder per test, removed afterwards.
+class HarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("lh_harness_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  Result Run(const std::vector<std::string>& args) {
+    std::string command = Quote(kBinary.string());
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+    int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadFile(dir / "out.txt");
+    r.err = ReadFile(dir / "err.txt");
+    return r;
+  }
+
+  // The demo scene with its scenario script; trace and dump under `tag`.
+  Result RunDemo(const std::string& tag, int frames = 200) {
+    return Run({"--headless", "--scene", "Demo", "--frames", std::to_string(frames), "--input",
+                (kSource / "tests/scenarios/demo_click.jsonl").string(), "--trace", (dir / (tag + ".trace")).string(),
+                "--dump-state", (dir / (tag + ".json")).string(), "--data-dir", (dir / "data").string(), "--assets",
+                (kSource / "assets").string()});
+  }
+
+  std::vector<json> ReadTrace(const std::string& tag) {
+    std::vector<json> lines;
+    std::istringstream in(ReadFile(dir / (tag + ".trace")));
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+  }
+
+  fs::path dir;
+};
+
+const json* FindObject(const json& dump, const std::string& path) {
+  for (const json& o : dump.at("objects"))
+    if (o.at("path") == path) return &o;
+  return nullptr;
+}
+
+const json* FindComponent(const json& object, const std::string& type) {
+  for (const json& c : object.at("components"))
+    if (c.at("type") == type) return &c;
+  return nullptr;
+}
+
+TEST_F(HarnessTest, BadCommandLinesExitTwoWithOneLine) {
+  std::ofstream(dir / "bad.jsonl")
+      << "{\"frame\":1,\"wheel\":0.1}\n{\"frame\":2,\"touch\":\"tapped\",\"x\":1,\"y\":1}\n";
+  const std::string assets = (kSource / "assets").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the start of the one line on stderr
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "linehold: "},
+      {{"--headless", "--frames"}, "linehold: "},
+      {{"--headless", "--frames", "ten"}, "linehold: "},
+      {{"--headless", "--frames", "-1"}, "linehold: "},
+      {{"--headless", "--dt", "0"}, "linehold: "},
+      {{"--headless", "--size", "640"}, "linehold: --size: expected WxH"},
+      {{"--headless", "--size", "8x8"}, "linehold: --size: each side must be between 16 and 16384 pixels"},
+      {{"--headless", "--input", (dir / "missing.jsonl").string()}, "linehold: --input: "},
+      {{"--headless", "--assets", (dir / "no-assets").string()}, "linehold: --assets: "},
+      {{"--headless", "--screenshot", (dir / "s.png").string()}, "linehold: --screenshot: needs a window"},
+      {{"--headless", "--assets", assets, "--scene", "Nowhere"}, "linehold: --scene: no scene \"Nowhere\""},
+      {{"--headless", "--assets", assets, "--input", (dir / "bad.jsonl").string()},
+       "linehold: " + (dir / "bad.jsonl").string() + ":2: \"touch\" must be one of"},
+      {{"--headless", "--assets", assets, "--trace", (dir / "no/such/dir/t.jsonl").string()},
+       "linehold: " + (dir / "no/such/dir/t.jsonl").string() + ": cannot open"},
+      {{"--headless", "--assets", assets, "--dump-state", (dir / "no/such/dir/d.json").string()},
+       "linehold: " + (dir / "no/such/dir/d.json").string() + ": cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST_F(HarnessTest, HelpListsEveryFlag) {
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--seed", "--size", "--input", "--trace",
+                           "--dump-state", "--data-dir", "--assets", "--screenshot", "--check-assets"})
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(HarnessTest, CheckAssetsPassesOnTheTreeAndNamesABrokenFile) {
+  Result good = Run({"--check-assets", "--assets", (kSource / "assets").string()});
+  EXPECT_EQ(good.status, 0) << good.out << good.err;
+
+  fs::copy(kSource / "assets", dir / "assets", fs::copy_options::recursive);
+  std::ofstream(dir / "assets/scenes/Demo.json") << "{\"objects\": [{\"name\": \"A\", \"position\": [1, 2]}]}";
+  Result bad = Run({"--check-assets", "--assets", (dir / "assets").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("assets/scenes/Demo.json: /objects/0/position: "), std::string::npos) << bad.out;
+}
+
+TEST_F(HarnessTest, DemoSceneTracesTheClickTheAnimatorAndTheDelayedText) {
+  Result r = RunDemo("a");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> trace = ReadTrace("a");
+  ASSERT_FALSE(trace.empty());
+  for (const json& line : trace) {
+    ASSERT_TRUE(line.contains("frame") && line.contains("time") && line.contains("event")) << line;
+  }
+  EXPECT_EQ(trace.front().at("event"), "scene_loaded");
+  EXPECT_EQ(trace.front().at("scene"), "Demo");
+  EXPECT_EQ(trace.front().at("frame"), 0);
+
+  // The scripted click at frame 30 sets the animator at once and the text a
+  // game second later; the tap on the button (frames 100-103) clicks again.
+  std::vector<json> animator, texts, logs;
+  for (const json& line : trace) {
+    if (line["event"] == "animator") animator.push_back(line);
+    if (line["event"] == "text") texts.push_back(line);
+    if (line["event"] == "log") logs.push_back(line);
+  }
+  ASSERT_GE(animator.size(), 1u);
+  EXPECT_EQ(animator[0].at("frame"), 30);
+  EXPECT_EQ(animator[0].at("path"), "Canvas/Pulse");
+  EXPECT_EQ(animator[0].at("parameter"), "State");
+  EXPECT_EQ(animator[0].at("value"), 1);
+  ASSERT_GE(texts.size(), 1u);
+  EXPECT_EQ(texts[0].at("path"), "Canvas/Status");
+  EXPECT_EQ(texts[0].at("text"), "Started 1");
+  EXPECT_GE(texts[0].at("time").get<double>(), 30 / 60.0 + 1.0 - 1e-6);
+  EXPECT_LE(texts[0].at("frame").get<int>(), 92);
+
+  ASSERT_EQ(animator.size(), 2u) << "the tap on the button clicks it";
+  EXPECT_EQ(animator[1].at("value"), 2);
+  EXPECT_GE(animator[1].at("frame").get<int>(), 100);
+  EXPECT_LE(animator[1].at("frame").get<int>(), 103);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].at("text"), "Started 2");
+
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].at("frame"), 40);
+  EXPECT_EQ(logs[0].at("level"), "error");
+  EXPECT_NE(logs[0].at("message").get<std::string>().find("demo_click.jsonl:2: no active, interactable button at "
+                                                          "\"Canvas/NoSuchButton\""),
+            std::string::npos)
+      << logs[0];
+
+  const json dump = json::parse(ReadFile(dir / "a.json"));
+  EXPECT_EQ(dump.at("frame"), 200);
+  EXPECT_EQ(dump.at("scene"), "Demo");
+  EXPECT_NEAR(dump.at("time").get<double>(), 200 / 60.0, 1e-4);
+  EXPECT_EQ(dump.at("timeScale"), 1);
+  EXPECT_TRUE(dump.at("prefs").is_object());
+  EXPECT_EQ(dump.at("masterVolume"), 1);
+  EXPECT_EQ(dump.at("targetFrameRate"), -1);
+  EXPECT_TRUE(dump.at("graphics").contains("qualityLevel"));
+  const json* status = FindObject(dump, "Canvas/Status");
+  ASSERT_NE(status, nullptr);
+  const json* text = FindComponent(*status, "Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->at("fields").at("text"), "Started 2");
+  const json* responder = FindObject(dump, "Canvas/Responder");
+  ASSERT_NE(responder, nullptr);
+  EXPECT_EQ(FindComponent(*responder, "DemoClickResponder")->at("state").at("clicks"), 2);
+}
+
+TEST_F(HarnessTest, TwoRunsAreByteIdentical) {
+  ASSERT_EQ(RunDemo("a").status, 0);
+  ASSERT_EQ(RunDemo("b").status, 0);
+  const std::string traceA = ReadFile(dir / "a.trace"), dumpA = ReadFile(dir / "a.json");
+  EXPECT_FALSE(traceA.empty());
+  EXPECT_EQ(traceA, ReadFile(dir / "b.trace"));
+  EXPECT_EQ(dumpA, ReadFile(dir / "b.json"));
+}
+
+TEST_F(HarnessTest, ZeroFramesLoadsTheSceneAndDumpsIt) {
+  Result r = Run({"--headless", "--assets", (kSource / "assets").string(), "--frames", "0", "--size", "800x600",
+                  "--data-dir", (dir / "data").string(), "--dump-state", (dir / "d.json").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json dump = json::parse(ReadFile(dir / "d.json"));
+  EXPECT_EQ(dump.at("frame"), 0);
+  EXPECT_EQ(dump.at("scene"), "Demo");  // the first scene of the list
+  EXPECT_EQ(dump.at("screen").at("width"), 800);
+  EXPECT_NE(FindObject(dump, "Canvas/StartButton"), nullptr);
+}
+
+TEST_F(HarnessTest, QuitEndsTheRunWithStatusZero) {
+  Result r = Run({"--headless", "--assets", (kSource / "assets").string(), "--frames", "1000", "--input",
+                  (kSource / "tests/scenarios/demo_quit.jsonl").string(), "--trace", (dir / "t.trace").string(),
+                  "--data-dir", (dir / "data").string(), "--dump-state", (dir / "d.json").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(ReadFile(dir / "d.json")).at("frame"), 5);
+  const std::vector<json> trace = ReadTrace("t");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().at("event"), "quit");
+  EXPECT_EQ(trace.back().at("frame"), 5);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "engine/ui/GridLayoutGroup.h"
+
+namespace lh {
+namespace {
+
+using test::ExpectRect;
+
+class GridLayoutTest : public test::UiFixture {
+ protected:
+  // A 400 × 400 panel in the middle of the screen: 300..700 × 50..450.
+  GridLayoutTest() {
+    GameObject* canvas = MakeCanvas("Canvas");
+    panel = Widget("Grid", canvas, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), Vec2(), Vec2(400, 400));
+    grid = panel->AddComponent<GridLayoutGroup>();
+    grid->cellSize = Vec2(100, 50);
+    grid->spacing = Vec2(10, 5);
+  }
+  std::vector<RectTransform*> AddCells(int n) {
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < n; ++i) {
+      GameObject* cell = Widget(std::to_string(i), panel, Vec2(0.5f, 0.5f), Vec2(0.3f, 0.8f), Vec2(7, 7), Vec2(1, 1));
+      cells.push_back(cell->GetComponent<RectTransform>());
+    }
+    return cells;
+  }
+  GameObject* panel;
+  GridLayoutGroup* grid;
+};
+
+TEST_F(GridLayoutTest, FixedColumnsFillRowsFromTheTopLeftSkippingInactiveChildren) {
+  grid->constraint = GridConstraint::FixedColumnCount;
+  grid->constraintCount = 3;
+  std::vector<RectTransform*> cells = AddCells(8);
+  cells[1]->gameObject().SetActive(false);
+  grid->SetLayout();
+  // Laid out in order: 0, 2, 3, ... take the places 0, 1, 2, ...
+  const Rect expected[] = {
+      {300, 400, 100, 50}, {410, 400, 100, 50}, {520, 400, 100, 50}, {300, 345, 100, 50},
+      {410, 345, 100, 50}, {520, 345, 100, 50}, {300, 290, 100, 50},
+  };
+  int place = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (i == 1) continue;
+    SCOPED_TRACE(i);
+    ExpectRect(cells[static_cast<std::size_t>(i)]->ScreenRect(), expected[place++]);
+  }
+}
+
+TEST_F(GridLayoutTest, CornerAxisAlignmentAndPaddingMoveTheBlock) {
+  struct Case {
+    const char* what;
+    GridCorner corner;
+    GridAxis axis;
+    TextAnchor alignment;
+    GridConstraint constraint;
+    Rect first, last;  // of five cells
+  };
+  const Case cases[] = {
+      // Flexible: (400 + 10) / 110 → 3 columns; 2 rows.
+      {"flexible",
+       GridCorner::UpperLeft,
+       GridAxis::Horizontal,
+       TextAnchor::UpperLeft,
+       GridConstraint::Flexible,
+       {310, 380, 100, 50},
+       {420, 325, 100, 50}},
+      {"from the lower right",
+       GridCorner::LowerRight,
+       GridAxis::Horizontal,
+       TextAnchor::UpperLeft,
+       GridConstraint::Flexible,
+       {530, 325, 100, 50},
+       {420, 380, 100, 50}},
+      // Columns first: (400 - 30 + 5) / 55 → 6 rows, so one column of five.
+      {"vertical",
+       GridCorner::UpperLeft,
+       GridAxis::Vertical,
+       TextAnchor::UpperLeft,
+       GridConstraint::Flexible,
+       {310, 380, 100, 50},
+       {310, 160, 100, 50}},
+      // Two rows fixed: three columns; the block of 320 × 105 centred in 380 × 370.
+      {"centred",
+       GridCorner::UpperLeft,
+       GridAxis::Horizontal,
+       TextAnchor::MiddleCenter,
+       GridConstraint::FixedRowCount,
+       {340, 247.5f, 100, 50},
+       {450, 192.5f, 100, 50}},
+  };
+  grid->padding.left = 10;
+  grid->padding.right = 10;
+  grid->padding.top = 20;
+  grid->padding.bottom = 10;
+  std::vector<RectTransform*> cells = AddCells(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->startCorner = c.corner;
+    grid->startAxis = c.axis;
+    grid->childAlignment = c.alignment;
+    grid->constraint = c.constraint;
+    grid->SetLayout();
+    ExpectRect(cells.front()->ScreenRect(), c.first);
+    ExpectRect(cells.back()->ScreenRect(), c.last);
+  }
+}
+
+TEST_F(GridLayoutTest, TheUiSystemLaysOutEachFrame) {
+  grid->constraint = GridConstraint::FixedColumnCount;
+  grid->constraintCount = 2;
+  std::vector<RectTransform*> cells = AddCells(3);
+  w.Step();
+  ExpectRect(cells[2]->ScreenRect(), Rect(300, 345, 100, 50));
+  // A cell moved to the front takes the first place at the next frame.
+  cells[2]->transform().SetAsFirstSibling();
+  grid->cellSize = Vec2(60, 60);
+  w.Step();
+  ExpectRect(cells[2]->ScreenRect(), Rect(300, 390, 60, 60));
+  ExpectRect(cells[1]->ScreenRect(), Rect(300, 325, 60, 60));
+}
+
+}  // namespace
+}  // namespace lh
