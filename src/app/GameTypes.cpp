@@ -1,9 +1,18 @@
 #include "app/GameTypes.h"
 
+#include "defence/deployment/DeploymentTypes.h"
+#include "defence/hud/HudTypes.h"
+#include "defence/level/LevelTypes.h"
+#include "defence/units/UnitTypes.h"
+
 namespace lh {
 
-// The game's types are not registered here yet: until the game provides its
-// own RegisterGameTypes, scenes can use the engine's and the app's types only.
-void RegisterGameTypes(TypeRegistry&) {}
+void RegisterGameTypes(TypeRegistry& registry) {
+  // defence mode
+  RegisterUnitTypes(registry);
+  RegisterLevelTypes(registry);
+  RegisterDeploymentTypes(registry);
+  RegisterHudTypes(registry);
+}
 
 }  // namespace lh

@@ -31,11 +31,11 @@ class DistanceMatrix {
   }
 
  private:
-  std::vector<Vec3> from;                // soldier positions
-  std::vector<Vec3> to;                  // destinations
-  std::vector<float> matrix;             // row-major: from.size() rows × to.size() columns
-  std::vector<bool> occupiedToIndices;   // destinations handed out
-  std::vector<bool> occupiedFromIndices; // soldiers handed a destination
+  std::vector<Vec3> from;                 // soldier positions
+  std::vector<Vec3> to;                   // destinations
+  std::vector<float> matrix;              // row-major: from.size() rows × to.size() columns
+  std::vector<bool> occupiedToIndices;    // destinations handed out
+  std::vector<bool> occupiedFromIndices;  // soldiers handed a destination
 };
 
 }  // namespace Game::Scripts

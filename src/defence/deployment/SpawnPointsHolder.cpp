@@ -2,6 +2,13 @@
 
 namespace Game::Scripts {
 
+void SpawnPointsHolder::Describe(lh::TypeBuilder<SpawnPointsHolder>& t) {
+  t.Name("SpawnPointsHolder");
+  t.State<&SpawnPointsHolder::spawnPointDistance>("spawnPointDistance");
+  t.State<&SpawnPointsHolder::spawnPointDistanceSquare>("spawnPointDistanceSquare");
+  t.State<&SpawnPointsHolder::SpawnPoints>("SpawnPoints");
+}
+
 SpawnPointsHolder::SpawnPointsHolder(float spawnPointDistance)
     : spawnPointDistance(spawnPointDistance), spawnPointDistanceSquare(spawnPointDistance * spawnPointDistance) {
   SpawnPoints.reserve(64);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/Vec3.h"
+#include "engine/core/Reflect.h"
 
 namespace Game::Scripts {
 
@@ -25,6 +26,8 @@ class SpawnPointsHolder {
   float SpawnPointDistance() const { return spawnPointDistance; }
 
   std::vector<Vec3> SpawnPoints;  // oldest first; each one spacing from the one before
+
+  static void Describe(lh::TypeBuilder<SpawnPointsHolder>& t);
 
  private:
   float spawnPointDistance;        // > 0

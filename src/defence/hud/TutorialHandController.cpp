@@ -1,0 +1,79 @@
+#include "defence/hud/TutorialHandController.h"
+
+#include <cmath>
+
+#include "defence/deployment/TouchReader.h"
+#include "defence/level/King.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Game::Scripts::UI {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+}
+
+void TutorialHandController::Describe(lh::TypeBuilder<TutorialHandController>& t) {
+  t.Name("TutorialHandController");
+  t.Field<&TutorialHandController::element>("element");
+  t.Field<&TutorialHandController::king>("king");
+  t.Field<&TutorialHandController::tacticsCircleRadius>("tacticsCircleRadius");
+  t.Field<&TutorialHandController::battleCircleRadius>("battleCircleRadius");
+  t.Field<&TutorialHandController::speed>("speed");
+  t.Field<&TutorialHandController::offset>("offset");
+  t.Field<&TutorialHandController::angleToChangeVisibility>("angleToChangeVisibility");
+  t.Field<&TutorialHandController::startPositionOffset>("startPositionOffset");
+  t.State<&TutorialHandController::camera>("camera");
+  t.State<&TutorialHandController::sinToHide>("sinToHide");
+  t.State<&TutorialHandController::isBattle>("isBattle");
+  t.State<&TutorialHandController::shouldAnimate>("shouldAnimate");
+  t.Method<&TutorialHandController::Show>("Show");
+  t.Method<&TutorialHandController::Hide>("Hide");
+}
+
+void TutorialHandController::Start() {
+  camera = lh::Camera::Main(world());
+  sinToHide = std::sin(angleToChangeVisibility * kDegToRad);
+}
+
+void TutorialHandController::Show(bool battle) {
+  shouldAnimate = true;
+  isBattle = battle;
+}
+
+void TutorialHandController::Hide() {
+  shouldAnimate = false;
+  if (auto* e = element.Get()) e->Hide(true);
+}
+
+void TutorialHandController::Update() {
+  if (!shouldAnimate) return;
+  const float r = isBattle ? battleCircleRadius : tacticsCircleRadius;
+  if (!camera) camera = lh::Camera::Main(world());
+  const double clock = time().timeSinceLevelLoad;
+  const float a = static_cast<float>((clock + startPositionOffset) * speed * kDegToRad);
+  King* k = king.Get();
+  lh::Camera* cam = camera.Get();
+  if (k && cam) {
+    const Vec3 s = cam->WorldToScreenPoint(k->transform().Position());
+    PlaceOnScreen(Vec2(s.x + r * std::cos(a) + offset.x, s.y + r * std::sin(a) + offset.y));
+  }
+  if (auto* e = element.Get()) {
+    if (std::sin(a) >= sinToHide)
+      e->Hide(true);
+    else
+      e->Show(true);
+  }
+  if (AnyTouch(world())) Hide();
+}
+
+void TutorialHandController::PlaceOnScreen(Vec2 screenPoint) {
+  // The UI draws the hand where its rectangle's pivot is; the transform keeps
+  // the same point (depth 0) for objects without a rectangle.
+  if (auto* rect = GetComponent<lh::RectTransform>()) rect->SetScreenPosition(screenPoint);
+  transform().SetPosition(Vec3(screenPoint.x, screenPoint.y, 0));
+}
+
+}  // namespace Game::Scripts::UI

@@ -1,0 +1,11 @@
+#include "defence/units/Health.h"
+
+namespace Game::Scripts {
+
+void Health::Describe(lh::TypeBuilder<Health>& t) {
+  t.Name("Health");
+  t.Field<&Health::maxHitPoints>("maxHitPoints");
+  t.State<&Health::currentHitPoints>("CurrentHitPoints");
+}
+
+}  // namespace Game::Scripts

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/Vec3.h"
+#include "defence/units/Health.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Reflect.h"
+
+namespace lh {
+class Slider;
+}
+
+namespace Game::Scripts {
+
+// A world-space slider that hovers above one Health and shows its hit points.
+// Its rotation is left as the scene gives it. Hidden and shown by switching
+// its own scene object (the king does that).
+class HealthBar : public lh::Component {
+ public:
+  lh::Ref<lh::Slider> healthBar;  // the drawn slider; its minimum comes from the scene
+  lh::Ref<Health> health;         // the hit points shown
+  Vec3 offset{0, 2, 0};           // world displacement from health's object
+
+  // Takes the slider's maximum from maxHitPoints, once.
+  void Start() override;
+  // Follows the unit and shows its hit points. Late in the frame, so the bar
+  // sits above where navigation moved the unit this frame.
+  void LateUpdate() override;
+
+  static void Describe(lh::TypeBuilder<HealthBar>& t);
+};
+
+}  // namespace Game::Scripts
