@@ -232,14 +232,14 @@ TEST_F(HarnessTest, ZeroFramesLoadsTheSceneAndDumpsIt) {
   ASSERT_EQ(r.status, 0) << r.err;
   const json dump = json::parse(ReadFile(dir / "d.json"));
   EXPECT_EQ(dump.at("frame"), 0);
-  EXPECT_EQ(dump.at("scene"), "Demo");  // the first scene of the list
+  EXPECT_EQ(dump.at("scene"), "Defence");  // the first scene of the list
   EXPECT_EQ(dump.at("screen").at("width"), 800);
-  EXPECT_NE(FindObject(dump, "Canvas/StartButton"), nullptr);
+  EXPECT_NE(FindObject(dump, "Canvas/NextLevelButton"), nullptr);
 }
 
 TEST_F(HarnessTest, QuitEndsTheRunWithStatusZero) {
-  Result r = Run({"--headless", "--assets", (kSource / "assets").string(), "--frames", "1000", "--input",
-                  (kSource / "tests/scenarios/demo_quit.jsonl").string(), "--trace", (dir / "t.trace").string(),
+  Result r = Run({"--headless", "--assets", (kSource / "assets").string(), "--scene", "Demo", "--frames", "1000",
+                  "--input", (kSource / "tests/scenarios/demo_quit.jsonl").string(), "--trace", (dir / "t.trace").string(),
                   "--data-dir", (dir / "data").string(), "--dump-state", (dir / "d.json").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(ReadFile(dir / "d.json")).at("frame"), 5);

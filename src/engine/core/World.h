@@ -103,6 +103,8 @@ class World {
   // The first component of type T on an active object, in creation order.
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) const;
+  // Every component of type T (on active objects unless asked), in creation
+  // order, into out, which is emptied first (keep it to avoid allocating).
   template <typename T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
   // The first active object with that name.
@@ -258,6 +260,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
 
 template <typename T>
 void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
   for (const auto& o : objects_) {
     if (!o || (!includeInactive && !o->ActiveInHierarchy())) continue;
     o->GetComponents<T>(out);

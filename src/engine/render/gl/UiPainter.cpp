@@ -54,6 +54,12 @@ void UiPainter::Begin(int width, int height, float dt) {
   io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
+  // The background list is only reset when ImGui itself draws into it in a
+  // frame; we are its only user, so start it afresh every frame or it grows.
+  ImDrawList* list = ImGui::GetBackgroundDrawList();
+  list->_ResetForNewFrame();
+  list->PushTextureID(io.Fonts->TexID);
+  list->PushClipRectFullScreen();
 }
 
 void UiPainter::End() {
