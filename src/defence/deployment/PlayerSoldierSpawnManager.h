@@ -83,6 +83,10 @@ class PlayerSoldierSpawnManager : public lh::Component {
   std::vector<lh::GameObject*> ActiveMarkers() const;
   int SleepingSoldiers() const { return soldiersPool ? soldiersPool->SleepingCount() : 0; }
   int SleepingMarkers() const { return spawnPointPool ? spawnPointPool->SleepingCount() : 0; }
+  // The pools (null before the first run) and the one-hit ray buffer, for the state dump.
+  const lh::ObjectPool<lh::GameObject>* SpawnPointPool() const { return spawnPointPool.get(); }
+  const lh::ObjectPool<OptimizedUnit>* SoldiersPool() const { return soldiersPool.get(); }
+  const lh::RaycastHit* Results() const { return results.get(); }
 
   // The snapped facing of a soldier placed at position (the king taken into account).
   Quat SpawnRotation(Vec3 position) const;

@@ -20,6 +20,6 @@ void AnalyticsController::InitAnalytics(const std::string& appToken) {
 
 void AnalyticsController::Describe(lh::TypeBuilder<AnalyticsController>& t) {
   t.Name("AnalyticsController");
-  t.SecretField<&AnalyticsController::androidToken>("androidToken");
-  t.SecretField<&AnalyticsController::iosToken>("iosToken");
+  t.Secret<&AnalyticsController::androidToken>("androidToken");
+  t.Secret<&AnalyticsController::iosToken>("iosToken");
 }

@@ -11,7 +11,11 @@
 
 namespace Game::Scripts {
 
-void EnemyTargetSeeker::Start() { king = world().FindObjectOfType<King>(); }
+void EnemyTargetSeeker::Start() {
+  king = world().FindObjectOfType<King>();
+  // The soldier pool and the king: the usual most, so a battle never grows the list.
+  distances.reserve(64);
+}
 
 Health* EnemyTargetSeeker::GetTarget(std::span<lh::GameObject* const> potentialTargets) {
   if (potentialTargets.empty()) return nullptr;

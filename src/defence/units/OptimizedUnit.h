@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ class OptimizedUnit : public lh::Component {
   Health* AttackTarget() const { return attackTarget.Get(); }
   bool IsInitialized() const { return isInitialized; }
   bool IsDeadTriggered() const { return isDeadTriggered; }
+  // The point on the ground the unit walks to; none while it goes for an attack target.
+  std::optional<Vec3> NavigationTarget() const {
+    return hasNavigationTarget ? std::optional<Vec3>(navigationTarget) : std::nullopt;
+  }
 
   static void Describe(lh::TypeBuilder<OptimizedUnit>& t);
 

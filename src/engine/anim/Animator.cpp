@@ -189,6 +189,19 @@ void Animator::Bind() {
   }
   current_.state = bound_->DefaultStateIndex();
   if (current_.state < 0 && !bound_->states.empty()) current_.state = 0;
+  // A pose blends two clips at most: room for the two largest, so sampling never allocates.
+  std::size_t largest = 0, second = 0;
+  for (int i = 0; i < static_cast<int>(bound_->states.size()); ++i) {
+    const AnimationClip* clip = ClipOf(i);
+    const std::size_t n = clip ? clip->curves.size() : 0;
+    if (n > largest) {
+      second = largest;
+      largest = n;
+    } else if (n > second) {
+      second = n;
+    }
+  }
+  sampled_.reserve(largest + second);
   UpdateMirrors();
 }
 
@@ -499,11 +512,18 @@ Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
   for (ClipBindings& b : bindings_)
     if (b.clip == &clip) return b;
   const_cast<AnimationClip&>(clip).Prepare();
+  // One entry per state's clip at most: room for all of them at the first.
+  if (bindings_.empty() && bound_) bindings_.reserve(bound_->states.size());
   ClipBindings& made = bindings_.emplace_back();
   made.clip = &clip;
+  made.list.reserve(clip.curves.size());
   for (std::size_t i = 0; i < clip.curves.size(); ++i) {
     const AnimationCurve& curve = clip.curves[i];
-    const std::string where = "clip \"" + clip.Name() + "\" curve " + std::to_string(i) + ": ";
+    // Problems are rare: the message's text is only made for one.
+    auto warn = [&](const std::string& what) {
+      const std::string where = "clip \"" + clip.Name() + "\" curve " + std::to_string(i) + ": ";
+      Warn(where, where + what);
+    };
     // The object: the animated one, or one below it by path.
     GameObject* object = &gameObject();
     std::size_t start = 0;
@@ -515,7 +535,7 @@ Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
       start = end + 1;
     }
     if (!object) {
-      Warn(where, where + "no object \"" + curve.path + "\" below it");
+      warn("no object \"" + curve.path + "\" below it");
       continue;
     }
     // The property and its channel.
@@ -523,7 +543,7 @@ Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
     int channel = -1;
     if (const std::size_t dot = property.rfind('.'); dot != std::string_view::npos) {
       if (dot + 2 != property.size() || ChannelIndex(property[dot + 1]) < 0) {
-        Warn(where, where + "bad channel in \"" + curve.property + "\"");
+        warn("bad channel in \"" + curve.property + "\"");
         continue;
       }
       channel = ChannelIndex(property[dot + 1]);
@@ -541,7 +561,7 @@ Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
       else if (property == "localScale")
         b.transformProperty = 2;
       else {
-        Warn(where, where + "Transform has no animatable property \"" + curve.property + "\"");
+        warn("Transform has no animatable property \"" + curve.property + "\"");
         continue;
       }
       b.channels = 3;
@@ -553,12 +573,12 @@ Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
           break;
         }
       if (!target) {
-        Warn(where, where + "no component \"" + curve.component + "\" on " + object->Path());
+        warn("no component \"" + curve.component + "\" on " + object->Path());
         continue;
       }
       const FieldInfo* field = target->Type().FindField(property);
       if (!field || ChannelsOf(field->type->kind) == 0) {
-        Warn(where, where + curve.component + " has no animatable field \"" + std::string(property) + "\"");
+        warn(curve.component + " has no animatable field \"" + std::string(property) + "\"");
         continue;
       }
       b.component = target;
@@ -566,7 +586,7 @@ Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
       b.channels = ChannelsOf(field->type->kind);
     }
     if (b.channel >= b.channels) {
-      Warn(where, where + "no channel " + std::string(1, curve.property.back()) + " in \"" + curve.property + "\"");
+      warn("no channel " + std::string(1, curve.property.back()) + " in \"" + curve.property + "\"");
       continue;
     }
     made.list.push_back(b);

@@ -29,6 +29,21 @@ std::pair<int, int> LineColumn(const std::string& text, std::size_t offset) {
   return {line, column};
 }
 
+// The parser quotes the text it was reading ("; last read: '...'"); a file may
+// hold a secret (an app token) right there, so the excerpt never reaches a message.
+std::string WithoutExcerpt(std::string detail) {
+  const std::string marker = "; last read: '";
+  const auto at = detail.find(marker);
+  if (at == std::string::npos) return detail;
+  auto end = detail.rfind("'; expected");
+  if (end == std::string::npos || end < at + marker.size())
+    end = detail.size();
+  else
+    end += 1;
+  detail.erase(at, end - at);
+  return detail;
+}
+
 std::string ParseErrorMessage(const nlohmann::json::parse_error& e, const std::string& text,
                               const std::string& displayName) {
   // The library's text: "[json.exception.parse_error.101] parse error at line 3, column 7: <detail>".
@@ -39,13 +54,18 @@ std::string ParseErrorMessage(const nlohmann::json::parse_error& e, const std::s
       at != std::string::npos &&
       std::sscanf(what.c_str() + at, "parse error at line %d, column %d", &line, &column) == 2) {
     if (auto colon = what.find(": ", at); colon != std::string::npos) detail = what.substr(colon + 2);
+    if (column < 1) {  // the parser counts a line break as column 0 of the next line: name the break itself
+      auto [l, c] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+      line = l;
+      column = c;
+    }
   } else {
     auto [l, c] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
     line = l;
     column = c;
     if (auto colon = what.find("parse error: "); colon != std::string::npos) detail = what.substr(colon + 13);
   }
-  return AssetError::FormatMalformed(displayName, line, column, detail);
+  return AssetError::FormatMalformed(displayName, line, column, WithoutExcerpt(detail));
 }
 
 // Scans folder (and below, when recursive) for *.json files, by stem.
@@ -342,6 +362,22 @@ const Template& AssetDatabase::LoadTemplate(std::string_view name) {
 
 bool AssetDatabase::HasTemplate(std::string_view name) const { return store_->templateFiles.contains(name); }
 
+void AssetDatabase::AddContentCheck(ContentCheck check) {
+  if (check) contentChecks_.push_back(std::move(check));
+}
+
+std::vector<std::string> AssetDatabase::TemplateNames() const {
+  std::vector<std::string> names;
+  names.reserve(store_->templateFiles.size());
+  for (const auto& [name, file] : store_->templateFiles) names.push_back(name);
+  return names;
+}
+
+std::filesystem::path AssetDatabase::TemplateFile(std::string_view name) const {
+  auto it = store_->templateFiles.find(name);
+  return it == store_->templateFiles.end() ? std::filesystem::path() : it->second;
+}
+
 Resource* AssetDatabase::LoadResource(std::string_view name, const TypeInfo& type) {
   detail::ResourceEntry* entry = detail::EnsureResource(*this, *store_, name);
   if (!entry) return nullptr;
@@ -377,6 +413,16 @@ std::vector<std::string> AssetDatabase::CheckAll() {
       const auto* check = detail::CheckScene(*this, s, name);
       all.insert(all.end(), check->errors.begin(), check->errors.end());
     });
+  for (const ContentCheck& check : contentChecks_) {
+    try {
+      check(*this, all);
+    } catch (const std::exception& e) {
+      // A check that trips over bad data says so instead of ending the whole check.
+      std::string folder = DisplayName(assetsDir_);
+      if (folder.ends_with("/.")) folder.resize(folder.size() - 2);
+      all.push_back(AssetError::Format(folder, "", std::string("content check failed: ") + e.what()));
+    }
+  }
   // A broken template is reported once, however many assets use it.
   std::vector<std::string> unique;
   std::unordered_set<std::string> seen;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,19 @@ class AssetDatabase : public WorldSystem {
   // in a stable order; empty when all is well. Never throws for bad data.
   std::vector<std::string> CheckAll();
 
+  // --- content checks ---------------------------------------------------------
+  // A rule of the game over loaded assets that checking each file cannot see
+  // (how many objects a level's pools must hold). CheckAll runs every check,
+  // in the order added, after the files themselves; a check appends one
+  // message per problem (AssetError::Format: file, JSON pointer, what) and
+  // should pass over assets that are broken, which CheckAll reports anyway.
+  using ContentCheck = std::function<void(AssetDatabase& assets, std::vector<std::string>& problems)>;
+  void AddContentCheck(ContentCheck check);
+  // Every template's name, sorted, and the file that holds one (empty when
+  // there is no such template): what a content check walks.
+  std::vector<std::string> TemplateNames() const;
+  std::filesystem::path TemplateFile(std::string_view name) const;
+
   // The name a file has in messages: "assets/scenes/Menu.json".
   std::string DisplayName(const std::filesystem::path& file) const;
 
@@ -93,6 +107,7 @@ class AssetDatabase : public WorldSystem {
   const TypeRegistry& types_;
   std::unique_ptr<detail::AssetStore> store_;
   World* attached_ = nullptr;
+  std::vector<ContentCheck> contentChecks_;
 };
 
 }  // namespace lh

@@ -260,6 +260,14 @@ class TypeBuilder {
     Add<Member>(name, kSerialized | kDumped | extraFlags);
   }
 
+  // A value that templates and scenes set and that is copied into each
+  // instance like a Field, but is a secret of the deployment (an app token):
+  // never written to the state dump, a trace or the log.
+  template <auto Member>
+  void Secret(const char* name, std::uint32_t extraFlags = 0) {
+    Add<Member>(name, kSerialized | kSecret | (extraFlags & ~static_cast<std::uint32_t>(kDumped)));
+  }
+
   // An operation scenes may wire to widgets and animation events:
   // void Fn(), or void Fn(int | float | bool | std::string).
   template <auto Fn>

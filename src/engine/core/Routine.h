@@ -49,6 +49,9 @@ struct RoutineState {
 class Routine {
  public:
   struct promise_type;
+  // Main thread only, like everything that runs routines.
+  static void* AllocateFrame(std::size_t size);
+  static void FreeFrame(void* frame, std::size_t size) noexcept;
   using Handle = std::coroutine_handle<promise_type>;
 
   struct FinalAwaiter {
@@ -63,6 +66,11 @@ class Routine {
   };
 
   struct promise_type {
+    // Coroutine frames come from a free list per frame size, so a unit's death
+    // sequence or a spawner's wave loop started mid-battle does not reach the heap.
+    static void* operator new(std::size_t size) { return AllocateFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { FreeFrame(frame, size); }
+
     RoutineState* state = nullptr;
     std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
     std::exception_ptr exception;

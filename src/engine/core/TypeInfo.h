@@ -17,6 +17,9 @@
 //     t.State<&Health::currentHitPoints>("CurrentHitPoints");
 //   }
 //
+// Secret<&T::m>("name") declares a value that assets set and instances copy
+// but that nothing ever shows (the dump skips it): the analytics app token.
+//
 // The same declaration copies a template's values into each instance (and
 // remaps its internal references), loads and validates the JSON asset files
 // and writes the state dump. The reflection itself knows nothing of JSON.
@@ -90,6 +93,7 @@ enum FieldFlags : std::uint32_t {
   kDumped = 2,      // shown in the state dump
   kRequired = 4,    // an asset that leaves it out is rejected
   kSceneName = 8,   // a string that must name a scene of the scene list
+  kSecret = 16,     // loaded and copied like any field, but never dumped, traced or logged (app tokens)
 };
 
 struct FieldInfo {
@@ -101,9 +105,11 @@ struct FieldInfo {
   std::uint32_t flags;
 
   bool Serialized() const { return flags & kSerialized; }
-  bool Dumped() const { return flags & kDumped; }
+  // A secret is never shown, whatever other flags it carries.
+  bool Dumped() const { return (flags & kDumped) && !(flags & kSecret); }
   bool Required() const { return flags & kRequired; }
   bool SceneName() const { return flags & kSceneName; }
+  bool Secret() const { return flags & kSecret; }
 };
 
 // An operation a scene can name: button and slider listeners, animation

@@ -119,10 +119,13 @@ void World::Step(float realDeltaTime) {
 void World::RunStarts() {
   while (!startQueue_.empty()) {
     startBatch_.swap(startQueue_);
-    std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
+    auto byOrder = [](const Component* a, const Component* b) {
       int oa = a ? a->type_->startOrder : 0, ob = b ? b->type_->startOrder : 0;
       return oa < ob;
-    });
+    };
+    // Usually in order already; the stable sort's buffer is only asked for when not.
+    if (!std::is_sorted(startBatch_.begin(), startBatch_.end(), byOrder))
+      std::stable_sort(startBatch_.begin(), startBatch_.end(), byOrder);
     for (std::size_t i = 0; i < startBatch_.size(); ++i) {
       Component* c = startBatch_[i];
       if (!c) continue;
@@ -528,7 +531,13 @@ void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
 RoutineId World::StartRoutine(Component& owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return 0;
-  auto state = std::make_unique<RoutineState>();
+  std::unique_ptr<RoutineState> state;
+  if (spareRoutineStates_.empty()) {
+    state = std::make_unique<RoutineState>();
+  } else {
+    state = std::move(spareRoutineStates_.back());
+    spareRoutineStates_.pop_back();
+  }
   state->id = nextRoutineId_++;
   state->owner = owner.Handle();
   state->time = &time_;
@@ -559,6 +568,8 @@ void World::Resume(RoutineState& r) {
 void World::FreeRoutine(std::size_t index) {
   std::unique_ptr<RoutineState> state = std::move(routines_[index]);
   state->root.destroy();
+  *state = RoutineState();
+  spareRoutineStates_.push_back(std::move(state));
 }
 
 void World::ResumeRoutines(bool endOfFrame) {

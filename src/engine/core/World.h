@@ -228,6 +228,7 @@ class World {
   std::vector<DelayedDestroy> delayedDestroys_;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::vector<std::unique_ptr<RoutineState>> spareRoutineStates_;  // of finished routines, for reuse
   RoutineId nextRoutineId_ = 1;
   std::uint64_t waitCounter_ = 0;
   int routineDepth_ = 0;

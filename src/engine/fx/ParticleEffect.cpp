@@ -13,6 +13,8 @@ namespace lh {
 void ParticleEffect::Awake() {
   // Its own sequence, fixed by the object's place in the world: runs repeat exactly.
   random_.Seed(0x9E3779B97F4A7C15ull ^ gameObject().Id());
+  // Room for every live particle up front, so playing never allocates.
+  particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
 }
 
 void ParticleEffect::OnEnable() {

@@ -148,6 +148,7 @@ struct PhysicsBody {
 
   Rigidbody* LiveRigidbody() const { return Object::Lookup(rigidbodyHandle) ? rigidbody : nullptr; }
   btRigidBody* Rigid() const { return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
+  void Reset() { *this = PhysicsBody(); }  // out of the simulation already
 };
 
 namespace {
@@ -319,6 +320,7 @@ struct PhysicsWorld::Impl {
   Vec3 gravity = Vec3(0, -9.81f, 0);
 
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
+  std::vector<std::unique_ptr<PhysicsBody>> spareBodies;  // of colliders switched off, for reuse
   std::vector<Collider*> scanScratch;
 
   std::vector<PairKey> touching;  // sorted: trigger contacts after the last step
@@ -463,7 +465,14 @@ int PhysicsWorld::ColliderCount() const { return static_cast<int>(impl_->bodies.
 void PhysicsWorld::Register(Collider& collider) {
   if (collider.system_) return;
   if (collider.InWorld()) Bind(collider.world());
-  auto body = std::make_unique<PhysicsBody>();
+  // Bodies of colliders switched off wait in spare for the next one switched on.
+  std::unique_ptr<PhysicsBody> body;
+  if (impl_->spareBodies.empty()) {
+    body = std::make_unique<PhysicsBody>();
+  } else {
+    body = std::move(impl_->spareBodies.back());
+    impl_->spareBodies.pop_back();
+  }
   body->collider = &collider;
   body->colliderHandle = collider.Handle();
   body->index = impl_->bodies.size();
@@ -490,7 +499,11 @@ void PhysicsWorld::Unregister(Collider& collider) {
     std::swap(bodies[i], bodies.back());
     bodies[i]->index = i;
   }
+  // Kept, emptied, for the next collider switched on.
+  std::unique_ptr<PhysicsBody> spare = std::move(bodies.back());
   bodies.pop_back();
+  spare->Reset();
+  impl_->spareBodies.push_back(std::move(spare));
 }
 
 void PhysicsWorld::ScanIfNeeded() {

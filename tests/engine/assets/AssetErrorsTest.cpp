@@ -65,6 +65,10 @@ TEST(AssetErrors, EachBrokenFileGivesOneExactMessage) {
        {{main, "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}"}},
        "assets/scenes/Main.json:3:18: malformed JSON: syntax error while parsing object key - unexpected '}'; "
        "expected string literal"},
+      {"malformed JSON beside a secret: the text read is never quoted",
+       {{main, "{\"objects\": [], \"token\": \"app-token-1234\n}"}},
+       "assets/scenes/Main.json:1:41: malformed JSON: syntax error while parsing value - invalid string: control "
+       "character U+000A (LF) must be escaped to \\u000A or \\n"},
       {"empty file",
        {{main, ""}},
        "assets/scenes/Main.json:1:1: malformed JSON: syntax error while parsing value - unexpected end of input; "

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "defence/deployment/DeploymentTypes.h"
+#include "defence/hud/HudTypes.h"
+#include "defence/level/Level.h"
+#include "defence/level/LevelContentCheck.h"
+#include "defence/level/LevelTypes.h"
+#include "defence/units/UnitTypes.h"
+#include "engine/anim/AnimTypes.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/AssetError.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/nav/NavTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/platform/PlatformTypes.h"
+#include "engine/render/CameraTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Game::Scripts::CheckLevelContent;
+
+lh::TypeRegistry GameRegistry() {
+  lh::TypeRegistry r;
+  lh::RegisterAnimTypes(r);
+  lh::RegisterFxTypes(r);
+  lh::RegisterRenderTypes(r);
+  lh::RegisterCameraTypes(r);
+  lh::RegisterPlatformTypes(r);
+  lh::RegisterUiTypes(r);
+  lh::RegisterPhysicsTypes(r);
+  lh::RegisterNavTypes(r);
+  RegisterUnitTypes(r);
+  RegisterLevelTypes(r);
+  RegisterDeploymentTypes(r);
+  RegisterHudTypes(r);
+  return r;
+}
+
+// A small defence assets folder: an enemy, waves of 30, 4 and ten thousand
+// million enemies, a gate template that spawns 60 (not a level itself, so
+// never reported on its own) and a camp template with a child of its own.
+class LevelFolder {
+ public:
+  LevelFolder() {
+    static int counter = 0;
+    base_ = fs::temp_directory_path() / ("lh_levels_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(base_);
+    Write("scenes.json", R"({"scenes": ["Main"]})");
+    Write("scenes/Main.json", R"({"objects": []})");
+    Write("resources/Big.json", R"({"type": "Wave", "enemiesInRow": 6, "enemiesInColumn": 5})");
+    Write("resources/Small.json", R"({"type": "Wave", "enemiesInRow": 2, "enemiesInColumn": 2})");
+    Write("resources/Huge.json", R"({"type": "Wave", "enemiesInRow": 100000, "enemiesInColumn": 100000})");
+    Write("templates/units/Enemy.json", R"({"components": {"OptimizedUnit": {"deathEffect": "Puff"}},
+      "children": [{"name": "Puff", "components": {"ParticleEffect": {}}}]})");
+    Write("templates/props/BigGate.json",
+          R"({"components": {"EnemySpawner": {"enemyPrefab": "Enemy", "waves": ["Big", "Big"]}}})");
+    Write("templates/props/Camp.json", R"({"children": [{"name": "Tent"}]})");
+  }
+  ~LevelFolder() {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  void Write(const std::string& file, const std::string& text) {
+    fs::path p = Dir() / file;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  fs::path Dir() const { return base_ / "assets"; }
+
+ private:
+  fs::path base_;
+};
+
+std::string Spawner(const std::string& waves) {
+  return R"({"EnemySpawner": {"enemyPrefab": "Enemy", "waves": )" + waves + "}}";
+}
+
+struct Case {
+  const char* what;
+  std::string level;  // templates/levels/L.json
+  std::vector<std::string> problems;
+};
+
+TEST(LevelContentCheck, RejectsLevelsThePoolsCannotServe) {
+  const std::string file = "assets/templates/levels/L.json: ";
+  const std::string sixty = "the waves hold 60 enemies; the pool holds 50";
+  const Case cases[] = {
+      {"exactly the pools' sizes pass",
+       R"({"components": {"Level": {"maxAvailableSoldiers": 50}}, "children": [{"components": )" +
+           Spawner(R"(["Big", "Small", "Small", "Small", "Small", "Small"])") + "}]}",
+       {}},
+      {"a spawner whose waves hold more than its pool",
+       R"({"components": {"Level": {"maxAvailableSoldiers": 5}}, "children": [{"components": )" +
+           Spawner(R"(["Big"])") + R"(}, {"name": "Second", "components": )" + Spawner(R"(["Big", "Big"])") + "}]}",
+       {file + "/children/1/components/EnemySpawner/waves: " + sixty}},
+      {"an allowance beyond the soldier and marker pools",
+       R"({"components": {"Level": {"maxAvailableSoldiers": 51}}})",
+       {file + "/components/Level/maxAvailableSoldiers: the level allows 51 soldiers; the soldier and marker pools "
+               "hold 50 each"}},
+      {"a negative allowance, which never starts the battle",
+       R"({"components": {"Level": {"maxAvailableSoldiers": -1}}})",
+       {file + "/components/Level/maxAvailableSoldiers: the level allows -1 soldiers; it must be 0 or more"}},
+      {"a spawner on the level's root, listed after the allowance",
+       R"({"components": {"Level": {"maxAvailableSoldiers": 80}, "EnemySpawner": {"enemyPrefab": "Enemy",
+           "waves": ["Big", "Big"]}}})",
+       {file + "/components/Level/maxAvailableSoldiers: the level allows 80 soldiers; the soldier and marker pools "
+               "hold 50 each",
+        file + "/components/EnemySpawner/waves: " + sixty}},
+      {"a spawner brought in by a nested template is named at the object that brings it",
+       R"({"components": {"Level": {}}, "children": [{"name": "Side", "children": [{"template": "BigGate"}]}]})",
+       {file + "/children/0/children/0: " + sixty}},
+      {"an override of a nested template's waves is named at the override",
+       R"({"components": {"Level": {}}, "children": [{"template": "BigGate",
+           "components": {"EnemySpawner": {"waves": ["Big", "Big", "Small"]}}}]})",
+       {file + "/children/0/components/EnemySpawner/waves: the waves hold 64 enemies; the pool holds 50"}},
+      {"children written after a template's own keep their index in the file",
+       R"({"components": {"Level": {}}, "children": [{"template": "Camp", "children": [{"name": "Extra",
+           "components": )" +
+           Spawner(R"(["Big", "Big"])") + "}]}]}",
+       {file + "/children/0/children/0/components/EnemySpawner/waves: " + sixty}},
+      {"a huge wave is counted without wrapping round",
+       R"({"components": {"Level": {}}, "children": [{"components": )" + Spawner(R"(["Huge"])") + "}]}",
+       {file + "/children/0/components/EnemySpawner/waves: the waves hold 10000000000 enemies; the pool holds 50"}},
+  };
+  lh::TypeRegistry types = GameRegistry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFolder folder;
+    folder.Write("templates/levels/L.json", c.level);
+    lh::AssetDatabase db(folder.Dir(), types);
+    ASSERT_NO_THROW(db.LoadTemplate("L")) << "the fixture itself must load";
+    std::vector<std::string> problems;
+    CheckLevelContent(db, problems);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+TEST(LevelContentCheck, RunsWithTheAssetCheckAndPassesOverBrokenTemplates) {
+  lh::TypeRegistry types = GameRegistry();
+  LevelFolder folder;
+  folder.Write("templates/levels/Crowded.json",
+               R"({"components": {"Level": {}}, "children": [{"components": )" + Spawner(R"(["Big", "Big"])") + "}]}");
+  folder.Write("templates/levels/Broken.json",
+               R"({"components": {"Level": {"maxAvailableSoldiers": "many"}}, "children": [{"components": )" +
+                   Spawner(R"(["Big", "Big"])") + "}]}");
+  lh::AssetDatabase db(folder.Dir(), types);
+  Game::Scripts::AddLevelContentCheck(db);
+  const std::vector<std::string> problems = db.CheckAll();
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "assets/templates/levels/Broken.json: /components/Level/maxAvailableSoldiers: expected an integer",
+                "assets/templates/levels/Crowded.json: /children/0/components/EnemySpawner/waves: the waves hold 60 "
+                "enemies; the pool holds 50"}));
+}
+
+TEST(LevelContentCheck, TheGamesLevelsFitTheirPools) {
+  lh::TypeRegistry types = GameRegistry();
+  lh::AssetDatabase db(LINEHOLD_SOURCE_DIR "/assets", types);
+  // Every template must load with the game's types, or the check below would
+  // pass over it and prove nothing.
+  int levels = 0;
+  for (const std::string& name : db.TemplateNames()) {
+    SCOPED_TRACE(name);
+    const lh::Template* tmpl = nullptr;
+    ASSERT_NO_THROW(tmpl = &db.LoadTemplate(name));
+    if (tmpl->Root().GetComponent<Game::Scripts::Level>()) ++levels;
+  }
+  EXPECT_GT(levels, 0);
+  std::vector<std::string> problems;
+  CheckLevelContent(db, problems);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/StateDump.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/TypeRegistry.h"
+#include "support/TestWorld.h"
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A component with an app token: set by assets, never shown.
+class Vault : public Component {
+ public:
+  std::string token;
+  std::string backupToken;
+  int size = 0;
+
+  static void Describe(TypeBuilder<Vault>& t) {
+    t.Name("Vault");
+    t.Secret<&Vault::token>("token");
+    // A secret asked for through the flag instead is just as hidden.
+    t.Field<&Vault::backupToken>("backupToken", kSecret);
+    t.Field<&Vault::size>("size");
+  }
+};
+
+class Folder {
+ public:
+  Folder() {
+    static int counter = 0;
+    base_ = fs::temp_directory_path() / ("lh_checks_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(base_);
+    Write("scenes.json", R"({"scenes": ["Main"]})");
+    Write("scenes/Main.json", R"({"objects": [{"template": "Safe"}]})");
+    Write("templates/b/Safe.json",
+          R"({"components": {"Vault": {"token": "tok-51d7e0", "backupToken": "bak-88a2", "size": 3}}})");
+    Write("templates/a/Empty.json", "{}");
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  void Write(const std::string& file, const std::string& text) {
+    fs::path p = Dir() / file;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  fs::path Dir() const { return base_ / "assets"; }
+
+ private:
+  fs::path base_;
+};
+
+TypeRegistry Types() {
+  TypeRegistry r;
+  r.Add<Vault>();
+  return r;
+}
+
+TEST(ContentCheck, CheckAllRunsTheChecksInOrderAfterTheFiles) {
+  Folder folder;
+  folder.Write("templates/Broken.json", R"({"components": {"Vault": {"size": "big"}}})");
+  TypeRegistry types = Types();
+  AssetDatabase db(folder.Dir(), types);
+  std::vector<std::string> seenNames;
+  std::string safeFile;
+  db.AddContentCheck([&](AssetDatabase& assets, std::vector<std::string>& problems) {
+    seenNames = assets.TemplateNames();
+    safeFile = assets.DisplayName(assets.TemplateFile("Safe"));
+    EXPECT_TRUE(assets.TemplateFile("Nothing").empty());
+    problems.push_back("first");
+  });
+  db.AddContentCheck([](AssetDatabase&, std::vector<std::string>& problems) { problems.push_back("second"); });
+  db.AddContentCheck(nullptr);  // ignored
+
+  EXPECT_EQ(db.CheckAll(), (std::vector<std::string>{"assets/templates/Broken.json: /components/Vault/size: expected "
+                                                     "an integer",
+                                                     "first", "second"}));
+  EXPECT_EQ(seenNames, (std::vector<std::string>{"Broken", "Empty", "Safe"}));
+  EXPECT_EQ(safeFile, "assets/templates/b/Safe.json");
+}
+
+TEST(ContentCheck, ACheckThatThrowsIsReportedAndTheOthersStillRun) {
+  Folder folder;
+  TypeRegistry types = Types();
+  AssetDatabase db(folder.Dir(), types);
+  db.AddContentCheck([](AssetDatabase&, std::vector<std::string>&) { throw std::runtime_error("no such wave"); });
+  db.AddContentCheck([](AssetDatabase&, std::vector<std::string>& problems) { problems.push_back("later"); });
+  EXPECT_EQ(db.CheckAll(), (std::vector<std::string>{"assets: content check failed: no such wave", "later"}));
+}
+
+TEST(SecretField, IsLoadedAndCopiedButNeverDumped) {
+  const TypeInfo& type = TypeOf<Vault>();
+  for (const char* name : {"token", "backupToken"}) {
+    SCOPED_TRACE(name);
+    const FieldInfo* f = type.FindField(name);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Serialized());
+    EXPECT_TRUE(f->Secret());
+    EXPECT_FALSE(f->Dumped());
+  }
+  EXPECT_TRUE(type.FindField("size")->Dumped());
+
+  Folder folder;
+  TypeRegistry types = Types();
+  AssetDatabase db(folder.Dir(), types);
+  EXPECT_EQ(db.CheckAll(), std::vector<std::string>{});
+  test::TestWorld w;
+  db.Attach(w.world);
+  db.LoadSceneNow(w.world, "Main");
+  GameObject* placed = w.world.Find("Safe");
+  ASSERT_NE(placed, nullptr);
+  GameObject* copy = w.world.Instantiate(*placed);
+  for (GameObject* o : {placed, copy}) {
+    auto* vault = o->GetComponent<Vault>();
+    ASSERT_NE(vault, nullptr);
+    EXPECT_EQ(vault->token, "tok-51d7e0");
+    EXPECT_EQ(vault->backupToken, "bak-88a2");
+  }
+
+  const std::string dump = DumpWorld(w.world).dump();
+  EXPECT_EQ(dump.find("tok-51d7e0"), std::string::npos);
+  EXPECT_EQ(dump.find("bak-88a2"), std::string::npos);
+  EXPECT_EQ(dump.find("\"token\""), std::string::npos);
+  EXPECT_NE(dump.find("\"size\":3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lh
