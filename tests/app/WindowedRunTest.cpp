@@ -1,13 +1,15 @@
 // The game in a real window (under a virtual X server): the binary draws the
-// scene and its UI and writes the last frame as a PNG.
+// defence scene and its HUD and writes the last frame as a PNG.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -17,14 +19,24 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kBinary = fs::path(LINEHOLD_BINARY_DIR) / "linehold";
-const fs::path kSource = LINEHOLD_SOURCE_DIR;
 
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 struct Image {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
-  unsigned char At(int x, int y, int c) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
+  // x from the left, y from the top
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+  // Pixels within tolerance of a colour inside a box given in fractions of the image.
+  int Count(int r, int g, int b, int tolerance, float x0 = 0, float y0 = 0, float x1 = 1, float y1 = 1) const {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+      for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+        const unsigned char* p = At(x, y);
+        if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
+      }
+    return n;
+  }
 };
 
 Image Load(const fs::path& file) {
@@ -46,32 +58,62 @@ int RunWindowed(const std::string& args, const fs::path& log) {
   return WEXITSTATUS(raw);
 }
 
-TEST(WindowedRun, ScreenshotShowsTheSceneAndItsHud) {
-  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("lh_windowed_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path png = dir / "shot.png";
-  ASSERT_EQ(RunWindowed("--scene Demo --frames 10 --size 640x360 --screenshot '" + png.string() + "'", dir / "log.txt"),
-            0);
-  const Image image = Load(png);
-  ASSERT_EQ(image.width, 640);
-  ASSERT_EQ(image.height, 360);
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-  // Not one flat colour: the background plus widgets covering real areas.
+class WindowedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    dir_ = fs::temp_directory_path() / ("lh_windowed_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+// Level 1 with its stroke half drawn (it starts at frame 60): the field, the
+// king, the soldiers appearing on the line, the line itself and the HUD.
+TEST_F(WindowedRun, DefenceScreenshotShowsTheFieldTheStrokeAndTheHud) {
+  const fs::path script = dir_ / "stroke.jsonl";
+  {
+    std::ofstream out(script);
+    out << R"({"frame":60,"touch":"began","world":[-2.05,0,1.45]})"
+        << "\n";
+    for (int i = 1; i <= 10; ++i)
+      out << R"({"frame":)" << 60 + i << R"(,"touch":"moved","world":[)" << -2.05 + 0.25 * i << R"(,0,1.45]})"
+          << "\n";
+  }
+  const fs::path png = dir_ / "shot.png";
+  const int status =
+      RunWindowed("--scene Defence --frames 70 --input '" + script.string() + "' --screenshot '" + png.string() + "'",
+                  dir_ / "log.txt");
+  ASSERT_EQ(status, 0) << ReadAll(dir_ / "log.txt");
+  const Image image = Load(png);
+  ASSERT_EQ(image.width, 1280);
+  ASSERT_EQ(image.height, 720);
+
+  // Not one flat colour: sky, two grass tones, shadows and figures each cover real areas.
   std::map<int, int> colours;
-  int white = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const int r = image.At(x, y, 0), g = image.At(x, y, 1), b = image.At(x, y, 2);
-      ++colours[(r / 16) * 256 + (g / 16) * 16 + b / 16];
-      if (r > 235 && g > 235 && b > 235) ++white;  // the HUD's white text
-    }
+  for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    ++colours[(image.rgb[i] / 16) * 256 + (image.rgb[i + 1] / 16) * 16 + image.rgb[i + 2] / 16];
   int large = 0;
   for (const auto& [colour, count] : colours)
     if (count > image.width * image.height / 200) ++large;
-  EXPECT_GE(large, 3) << "expected the background and at least two widget colours";
-  EXPECT_GT(white, 200) << "expected the HUD's text";
-  fs::remove_all(dir);
+  EXPECT_GE(large, 4) << "expected the sky, the grass tiles and shadows";
+
+  // The HUD: the gold badge of the current level at the top left of the bar,
+  // the counter's blue soldier icon at the bottom centre, its white number.
+  EXPECT_GT(image.Count(255, 199, 51, 14, 0.25f, 0.0f, 0.4f, 0.15f), 400) << "level badge";
+  EXPECT_GT(image.Count(77, 140, 255, 14, 0.38f, 0.8f, 0.5f, 1.0f), 300) << "counter icon";
+  EXPECT_GT(image.Count(255, 255, 255, 10, 0.5f, 0.8f, 0.62f, 1.0f), 150) << "counter number";
+  // The stroke being drawn: a white ribbon on the grass in front of the king,
+  // away from the HUD's white text at the top and bottom.
+  EXPECT_GT(image.Count(255, 255, 255, 24, 0.4f, 0.38f, 0.55f, 0.5f), 300) << "the drawn line";
 }
 
 }  // namespace

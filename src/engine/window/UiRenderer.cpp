@@ -47,6 +47,13 @@ gl::TextAlign AlignOf(TextAnchor a) {
   return column == 0 ? gl::TextAlign::Left : column == 1 ? gl::TextAlign::Center : gl::TextAlign::Right;
 }
 
+gl::TextVAlign VAlignOf(TextAnchor a) {
+  const int row = static_cast<int>(a) / 3;
+  return row == 0 ? gl::TextVAlign::Top : row == 1 ? gl::TextVAlign::Middle : gl::TextVAlign::Bottom;
+}
+
+Color Darker(Color c, float f) { return Color(c.r * f, c.g * f, c.b * f, c.a); }
+
 void PaintImage(gl::UiPainter& p, const Image& image, Box b, Color c) {
   if (image.type == ImageType::Filled) {
     const float f = image.FillAmount();
@@ -58,17 +65,51 @@ void PaintImage(gl::UiPainter& p, const Image& image, Box b, Color c) {
   }
   if (b.w <= 0 || b.h <= 0) return;
   const std::string& s = image.sprite;
+  const float small = std::min(b.w, b.h);
   if (s == "circle") {
-    p.FillCircle(b.x + b.w / 2, b.y + b.h / 2, std::min(b.w, b.h) / 2, c);
+    // a badge: a dark rim around the disc so it reads on any background
+    const float r = small / 2, cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    p.FillCircle(cx, cy, r, Darker(c, 0.55f));
+    p.FillCircle(cx, cy, r - std::max(2.0f, r * 0.08f), c);
   } else if (s == "rounded") {
-    p.FillRect(b.x, b.y, b.w, b.h, c, std::min(b.w, b.h) * 0.25f);
+    const float rounding = small * 0.25f;
+    if (c.a >= 0.9f && small >= 40) {
+      // solid panels and buttons stand on a darker base, like a raised key
+      const float lip = std::max(3.0f, small * 0.06f);
+      p.FillRect(b.x, b.y - lip, b.w, b.h, Darker(c, 0.6f), rounding);
+      p.FillRect(b.x, b.y, b.w, b.h, c, rounding);
+      p.FillRect(b.x + rounding * 0.5f, b.y + b.h * 0.55f, b.w - rounding, b.h * 0.4f, Color(1, 1, 1, 0.12f * c.a),
+                 rounding * 0.8f);
+    } else {
+      p.FillRect(b.x, b.y, b.w, b.h, c, rounding);
+    }
   } else if (s == "triangle") {
     p.FillTriangle(b.x, b.y, b.x + b.w, b.y, b.x + b.w / 2, b.y + b.h, c);
+  } else if (s == "soldier") {
+    // a little helmeted figure: shoulders and a head
+    const Color dark = Darker(c, 0.5f);
+    p.FillRect(b.x + b.w * 0.12f, b.y, b.w * 0.76f, b.h * 0.5f, dark, b.w * 0.3f);
+    p.FillRect(b.x + b.w * 0.16f, b.y + b.h * 0.03f, b.w * 0.68f, b.h * 0.44f, c, b.w * 0.26f);
+    p.FillCircle(b.x + b.w / 2, b.y + b.h * 0.7f, b.w * 0.26f, dark);
+    p.FillCircle(b.x + b.w / 2, b.y + b.h * 0.7f, b.w * 0.22f, Color(1.0f, 0.85f, 0.7f, c.a));
+    p.FillRect(b.x + b.w * 0.26f, b.y + b.h * 0.74f, b.w * 0.48f, b.h * 0.2f, c, b.w * 0.1f);
   } else if (s == "hand") {
-    // a pointing hand: palm, finger pointing up, and a cuff
-    p.FillRect(b.x + b.w * 0.2f, b.y + b.h * 0.15f, b.w * 0.6f, b.h * 0.45f, c, b.w * 0.15f);
-    p.FillRect(b.x + b.w * 0.38f, b.y + b.h * 0.5f, b.w * 0.24f, b.h * 0.5f, c, b.w * 0.12f);
-    p.FillRect(b.x + b.w * 0.25f, b.y, b.w * 0.5f, b.h * 0.18f, Color(0.3f, 0.5f, 0.9f, c.a));
+    // a pointing hand with a dark outline: palm, finger pointing up, thumb, cuff
+    const Color line = Color(0.1f, 0.12f, 0.2f, c.a * 0.9f);
+    const float o = std::max(2.0f, b.w * 0.04f);
+    struct Part {
+      float x, y, w, h, r;
+    };
+    const Part parts[] = {
+        {0.2f, 0.15f, 0.6f, 0.45f, 0.15f},   // palm
+        {0.38f, 0.5f, 0.24f, 0.5f, 0.12f},   // finger
+        {0.06f, 0.3f, 0.22f, 0.16f, 0.08f},  // thumb
+    };
+    for (const Part& q : parts)
+      p.FillRect(b.x + b.w * q.x - o, b.y + b.h * q.y - o, b.w * q.w + 2 * o, b.h * q.h + 2 * o, line, b.w * q.r + o);
+    for (const Part& q : parts) p.FillRect(b.x + b.w * q.x, b.y + b.h * q.y, b.w * q.w, b.h * q.h, c, b.w * q.r);
+    p.FillRect(b.x + b.w * 0.22f, b.y - o, b.w * 0.56f, b.h * 0.2f + o, line, o);
+    p.FillRect(b.x + b.w * 0.25f, b.y, b.w * 0.5f, b.h * 0.17f, Color(0.25f, 0.5f, 0.95f, c.a));
   } else {
     p.FillRect(b.x, b.y, b.w, b.h, c);
   }
@@ -87,13 +128,17 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const World& world, const Tran
       const Graphic* graphic = image ? static_cast<const Graphic*>(image) : text;
       if (graphic && graphic->Enabled()) {
         const Color c = graphic->EffectiveColor();
+        // canvas pixels to screen pixels (the scaler's factor); world-space boxes are already on screen
+        const float scale = worldSpace ? 1.0f : (rt->canvas() ? rt->canvas()->scaleFactor() : 1.0f);
+        const float textSize = text ? static_cast<float>(text->fontSize) * scale : 0;
         // shadows and outlines underneath
+        shadows_.clear();  // GetComponents appends
         object.GetComponents<Shadow>(shadows_);
         for (const Shadow* shadow : shadows_) {
           if (!shadow->Enabled()) continue;
           Color sc = shadow->effectColor;
           if (shadow->useGraphicAlpha) sc.a *= c.a;
-          const float dx = shadow->effectDistance.x, dy = shadow->effectDistance.y;
+          const float dx = shadow->effectDistance.x * scale, dy = shadow->effectDistance.y * scale;
           const bool outline = dynamic_cast<const Outline*>(shadow) != nullptr;
           const int copies = outline ? 4 : 1;
           for (int i = 0; i < copies; ++i) {
@@ -101,16 +146,14 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const World& world, const Tran
             const Box b{box.x + ox, box.y + oy, box.w, box.h};
             if (image) PaintImage(painter, *image, b, sc);
             if (text)
-              painter.Text(b.x, b.y, b.w, b.h, text->text, static_cast<float>(text->fontSize), sc,
-                           AlignOf(text->alignment));
+              painter.Text(b.x, b.y, b.w, b.h, text->text, textSize, sc, AlignOf(text->alignment),
+                           VAlignOf(text->alignment));
           }
         }
         if (image) PaintImage(painter, *image, box, c);
-        if (text) {
-          const float scale = worldSpace ? 1.0f : (rt->canvas() ? rt->canvas()->scaleFactor() : 1.0f);
-          painter.Text(box.x, box.y, box.w, box.h, text->text, static_cast<float>(text->fontSize) * scale, c,
-                       AlignOf(text->alignment));
-        }
+        if (text)
+          painter.Text(box.x, box.y, box.w, box.h, text->text, textSize, c, AlignOf(text->alignment),
+                       VAlignOf(text->alignment));
       }
     }
   }

@@ -17,7 +17,7 @@ class UiPainter;
 // hierarchy order (later on top), and world-space canvases (health bars)
 // projected through the main camera, under the screen-space ones. Images are
 // rectangles of colour (with a fill amount), or a named shape ("circle",
-// "rounded", "hand", "triangle"); texts use the game's font; shadows and
+// "rounded", "hand", "soldier", "triangle"); texts use the game's font; shadows and
 // outlines are painted first, offset.
 class UiRenderer {
  public:

@@ -62,6 +62,18 @@ gl::MeshShape ShapeOf(PrimitiveMesh mesh) {
   return gl::MeshShape::Cube;
 }
 
+// Where the camera's view meets the ground (y = 0); a point ahead of it when
+// it looks level or up.
+Vec3 LookAtPoint(const Transform& eye) {
+  const Vec3 from = eye.Position();
+  const Vec3 fwd = eye.Rotation() * Vec3::Forward();
+  if (fwd.y < -0.05f) {
+    const float t = std::min(-from.y / fwd.y, 60.0f);
+    return from + fwd * t;
+  }
+  return from + fwd * 15.0f;
+}
+
 }  // namespace
 
 void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int height) {
@@ -73,13 +85,25 @@ void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int 
   }
   gl::DrawLight light;
   light.direction = sunDirection;
+  light.color = sunColor;
+  const Transform& eye = camera->transform();
+  gl::ShadowOptions shadows;
+  shadows.centre = LookAtPoint(eye);
   if (const GraphicsSettings* settings = GraphicsSettings::Find(world)) {
     // the ambient light of the settings lights the shadowed sides; keep a floor so figures never go black
     const Color a = settings->ambientLight();
-    light.ambient = Color(std::max(a.r, 0.25f), std::max(a.g, 0.25f), std::max(a.b, 0.25f), 1);
+    light.ambient = Color(std::max(a.r, ambientFloor) * 0.95f, std::max(a.g, ambientFloor) * 0.97f,
+                          std::max(a.b, ambientFloor) * 1.05f, 1);
+    // one shadow map over the square the shadow distance spans around the point the camera looks at
+    shadows.radius = std::min(settings->shadowDistance() * 0.5f, 60.0f);
+    // most of what the camera sees lies beyond the point it looks at: move the square that way
+    const Vec3 fwd = eye.Rotation() * Vec3::Forward();
+    const float flat = std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z);
+    if (flat > 1e-3f) shadows.centre += Vec3(fwd.x / flat, 0, fwd.z / flat) * (shadows.radius * 0.25f);
+    shadows.enabled = settings->shadowDistance() > 0;
   }
   gl.SetLight(light);
-  const Transform& eye = camera->transform();
+  gl.SetShadows(shadows);
   gl.SetCamera(ViewMatrix(eye),
                Projection(camera->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
                           camera->nearClipPlane, camera->farClipPlane),

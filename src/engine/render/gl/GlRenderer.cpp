@@ -13,43 +13,98 @@
 namespace lh::gl {
 namespace {
 
-// One program for everything: lit (Lambert + ambient) or unlit with alpha; a
-// per-vertex colour multiplies the uniform colour (white for meshes).
+// Draw modes of the one program.
+constexpr int kLit = 0;      // sun + ambient + shadow
+constexpr int kUnlit = 1;    // colour with alpha
+constexpr int kSprites = 2;  // unlit; vertices with a normal z of 2 are round sprites (xy from -1 to 1)
+
+// One program for everything; a per-vertex colour multiplies the uniform
+// colour (white for meshes). The lit mode is Lambert under the sun with a
+// hemisphere ambient (brighter facing up) and a filtered shadow map.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uLightViewProj;
 out vec3 vNormal;
+out vec3 vRaw;
 out vec4 vColor;
+out vec4 vShadow;
 void main() {
-  vNormal = mat3(uModel) * aNormal;
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vNormal = uNormalMat * aNormal;
+  vRaw = aNormal;
   vColor = aColor;
-  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vShadow = uLightViewProj * world;
+  gl_Position = uViewProj * world;
 }
 )";
 
 const char* kFragment = R"(
-precision mediump float;
+precision highp float;
+precision highp sampler2DShadow;
 in vec3 vNormal;
+in vec3 vRaw;
 in vec4 vColor;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uUnlit;
+uniform int uMode;
+uniform int uShadowOn;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
+
+float Sunlit(float facing) {
+  if (uShadowOn == 0) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = mix(0.0012, 0.0003, clamp(facing, 0.0, 1.0));
+  // four filtered taps half a texel apart: each compares a 2 x 2 block, 16 texels in all
+  float lit = 0.0;
+  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+  return lit * 0.25;
+}
+
 void main() {
   vec4 base = uColor * vColor;
-  if (uUnlit == 1) {
+  if (uMode == 2 && vRaw.z > 1.5) {
+    float r = length(vRaw.xy);
+    if (r > 1.0) discard;
+    base.a *= 1.0 - smoothstep(0.7, 1.0, r);
+  }
+  if (uMode != 0) {
     fragColor = base;
     return;
   }
   vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -normalize(uLightDir)), 0.0);
-  fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.a);
+  vec3 toSun = -normalize(uLightDir);
+  float facing = dot(n, toSun);
+  float diffuse = facing > 0.0 ? facing * Sunlit(facing) : 0.0;
+  vec3 ambient = uAmbient * mix(0.7, 1.15, 0.5 + 0.5 * n.y);
+  fragColor = vec4(base.rgb * (ambient + uLightColor * diffuse), base.a);
 }
+)";
+
+// The shadow map's pass writes depth only.
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(
+precision mediump float;
+void main() {}
 )";
 
 unsigned Compile(GLenum kind, const char* body, std::string& error) {
@@ -70,7 +125,66 @@ unsigned Compile(GLenum kind, const char* body, std::string& error) {
   return shader;
 }
 
+unsigned Link(const char* vertex, const char* fragment, std::string& error) {
+  const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const unsigned program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Normalised(Vec3 v) {
+  const float l = std::sqrt(Dot(v, v));
+  return l > 1e-6f ? Vec3(v.x / l, v.y / l, v.z / l) : Vec3(0, -1, 0);
+}
+
+// Normals go through the inverse transpose of the model's 3 × 3 part, so
+// squashed and stretched shapes stay lit right. The cofactor matrix is that up
+// to a factor (the determinant), and the shader normalises anyway.
+std::array<float, 9> NormalMatrix(const Mat4& m) {
+  const float a = m[0], b = m[4], c = m[8];  // rows of the 3 × 3 part
+  const float d = m[1], e = m[5], f = m[9];
+  const float g = m[2], h = m[6], i = m[10];
+  const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  const float s = det < 0 ? -1.0f : 1.0f;
+  // column-major cofactor matrix
+  return {s * (e * i - f * h), s * (c * h - b * i), s * (b * f - c * e), s * (f * g - d * i), s * (a * i - c * g),
+          s * (c * d - a * f), s * (d * h - e * g), s * (b * g - a * h), s * (a * e - b * d)};
+}
+
+const Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 }  // namespace
+
+std::span<const ShaderSource> ShaderSources() {
+  static const ShaderSource sources[] = {
+      {"scene.vert", false, kVertex},
+      {"scene.frag", true, kFragment},
+      {"depth.vert", false, kDepthVertex},
+      {"depth.frag", true, kDepthFragment},
+  };
+  return sources;
+}
 
 Mat4 Multiply(const Mat4& a, const Mat4& b) {
   Mat4 r{};
@@ -83,37 +197,53 @@ Mat4 Multiply(const Mat4& a, const Mat4& b) {
   return r;
 }
 
+Mat4 LightViewProjection(Vec3 direction, Vec3 centre, float radius, int mapSize) {
+  const Vec3 f = Normalised(direction);
+  const Vec3 helper = std::abs(f.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Vec3 right = Normalised(Cross(helper, f));
+  const Vec3 up = Cross(f, right);
+  radius = std::max(radius, 0.5f);
+  // snap the centre across the light to whole texels
+  const float texel = 2 * radius / static_cast<float>(std::max(mapSize, 1));
+  const float cx = std::floor(Dot(right, centre) / texel) * texel;
+  const float cy = std::floor(Dot(up, centre) / texel) * texel;
+  const float cz = Dot(f, centre);
+  // depth: casters up to a tall tree's height above the box, receivers below it
+  const float depth = radius + 30;
+  const float sx = 1 / radius, sz = 1 / depth;
+  Mat4 m{};
+  m[0] = right.x * sx, m[4] = right.y * sx, m[8] = right.z * sx, m[12] = -cx * sx;
+  m[1] = up.x * sx, m[5] = up.y * sx, m[9] = up.z * sx, m[13] = -cy * sx;
+  m[2] = f.x * sz, m[6] = f.y * sz, m[10] = f.z * sz, m[14] = -cz * sz;
+  m[15] = 1;
+  return m;
+}
+
 GlRenderer::~GlRenderer() { Shutdown(); }
 
 bool GlRenderer::Init(std::string& error) {
-  const unsigned vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-  if (!vs) return false;
-  const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
+  program_ = Link(kVertex, kFragment, error);
+  if (!program_) return false;
+  depthProgram_ = Link(kDepthVertex, kDepthFragment, error);
+  if (!depthProgram_) {
+    glDeleteProgram(program_);
+    program_ = 0;
     return false;
   }
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uModel_ = glGetUniformLocation(program_, "uModel");
+  uNormalMat_ = glGetUniformLocation(program_, "uNormalMat");
   uColor_ = glGetUniformLocation(program_, "uColor");
   uLightDir_ = glGetUniformLocation(program_, "uLightDir");
   uLightColor_ = glGetUniformLocation(program_, "uLightColor");
   uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-  uUnlit_ = glGetUniformLocation(program_, "uUnlit");
+  uMode_ = glGetUniformLocation(program_, "uMode");
+  uLightViewProj_ = glGetUniformLocation(program_, "uLightViewProj");
+  uShadowMap_ = glGetUniformLocation(program_, "uShadowMap");
+  uShadowOn_ = glGetUniformLocation(program_, "uShadowOn");
+  uShadowTexel_ = glGetUniformLocation(program_, "uShadowTexel");
+  uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+  uDepthModel_ = glGetUniformLocation(depthProgram_, "uModel");
 
   for (int i = 0; i < static_cast<int>(MeshShape::Count); ++i) {
     const MeshData data = BuildMesh(static_cast<MeshShape>(i));
@@ -132,7 +262,6 @@ bool GlRenderer::Init(std::string& error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    glVertexAttrib4f(2, 1, 1, 1, 1);  // meshes: white vertex colour
     mesh.indexCount = static_cast<int>(data.indices.size());
   }
   glGenVertexArrays(1, &dynVao_);
@@ -151,6 +280,35 @@ bool GlRenderer::Init(std::string& error) {
   return true;
 }
 
+bool GlRenderer::EnsureShadowMap(int size) {
+  if (shadowTex_ && shadowSize_ == size) return true;
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  shadowSize_ = complete ? size : 0;
+  if (!complete) {  // no shadows rather than a broken frame
+    glDeleteTextures(1, &shadowTex_);
+    shadowTex_ = 0;
+  }
+  return complete;
+}
+
 void GlRenderer::Shutdown() {
   if (!ready_) return;
   for (GpuMesh& mesh : meshes_) {
@@ -160,24 +318,26 @@ void GlRenderer::Shutdown() {
   }
   glDeleteBuffers(1, &dynVbo_);
   glDeleteVertexArrays(1, &dynVao_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  shadowTex_ = shadowFbo_ = 0;
+  shadowSize_ = 0;
   glDeleteProgram(program_);
+  glDeleteProgram(depthProgram_);
   ready_ = false;
 }
 
 void GlRenderer::BeginFrame(int width, int height, Color clear) {
+  width_ = width;
+  height_ = height;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  // Meshes wind counter-clockwise seen from outside in the game's axes, which
-  // are left-handed; the view mirrors z, so on screen their fronts are clockwise.
-  glFrontFace(GL_CW);
-  glDisable(GL_BLEND);
+  lit_.clear();
   transparent_.clear();
   dynamic_.clear();
-  glUseProgram(program_);
+  stats_ = {};
 }
 
 void GlRenderer::SetCamera(const Mat4& view, const Mat4& projection, Vec3 eye) {
@@ -185,48 +345,66 @@ void GlRenderer::SetCamera(const Mat4& view, const Mat4& projection, Vec3 eye) {
   projection_ = projection;
   viewProj_ = Multiply(projection, view);
   eye_ = eye;
-  glUseProgram(program_);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.data());
-  glUniform3f(uLightDir_, light_.direction.x, light_.direction.y, light_.direction.z);
-  glUniform3f(uLightColor_, light_.color.r, light_.color.g, light_.color.b);
-  glUniform3f(uAmbient_, light_.ambient.r, light_.ambient.g, light_.ambient.b);
 }
 
-void GlRenderer::DrawNow(MeshShape shape, const Mat4& model, Color color, bool unlit) {
+void GlRenderer::DrawNow(MeshShape shape, const Mat4& model, Color color, int mode) {
   const GpuMesh& mesh = meshes_[static_cast<std::size_t>(shape)];
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.data());
+  const std::array<float, 9> normal = NormalMatrix(model);
+  glUniformMatrix3fv(uNormalMat_, 1, GL_FALSE, normal.data());
   glUniform4f(uColor_, color.r, color.g, color.b, color.a);
-  glUniform1i(uUnlit_, unlit ? 1 : 0);
+  glUniform1i(uMode_, mode);
   glBindVertexArray(mesh.vao);
+  glVertexAttrib4f(2, 1, 1, 1, 1);  // meshes: white vertex colour
   glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 void GlRenderer::DrawMesh(MeshShape shape, const Mat4& model, Color color, bool unlit) {
   if (!ready_) return;
-  if (unlit) {
-    const float dx = model[12] - eye_.x, dy = model[13] - eye_.y, dz = model[14] - eye_.z;
-    transparent_.push_back({shape, model, color, dx * dx + dy * dy + dz * dz});
-    return;
-  }
-  DrawNow(shape, model, color, false);
+  const float dx = model[12] - eye_.x, dy = model[13] - eye_.y, dz = model[14] - eye_.z;
+  (unlit ? transparent_ : lit_).push_back({shape, model, color, dx * dx + dy * dy + dz * dz});
+}
+
+void GlRenderer::PushDynamic(Vec3 p, Vec3 n, Color c) {
+  dynamic_.insert(dynamic_.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
 }
 
 void GlRenderer::DrawGroundLine(std::span<const Vec3> points, float width, Color color) {
-  if (points.size() < 2) return;
-  const float h = width * 0.5f;
-  auto push = [&](Vec3 p) {
-    dynamic_.insert(dynamic_.end(), {p.x, p.y + 0.02f, p.z, 0, 1, 0, color.r, color.g, color.b, color.a});
-  };
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const Vec3 a = points[i], b = points[i + 1];
-    float dx = b.x - a.x, dz = b.z - a.z;
-    const float len = std::sqrt(dx * dx + dz * dz);
-    if (len < 1e-5f) continue;
-    dx /= len;
-    dz /= len;
-    const Vec3 side{-dz * h, 0, dx * h};
-    const Vec3 a0 = a - side, a1 = a + side, b0 = b - side, b1 = b + side;
-    push(a0), push(b0), push(b1), push(a0), push(b1), push(a1);
+  if (points.size() < 2 || width <= 0) return;
+  const Vec3 up(0, 1, 0);
+  // two layers: a wider translucent dark edge under the line itself, so a
+  // white stroke reads on light grass too
+  const struct {
+    float half, lift;
+    Color colour;
+  } layers[] = {{width * 0.8f, 0.015f, Color(0.05f, 0.1f, 0.05f, 0.3f * color.a)}, {width * 0.5f, 0.025f, color}};
+  for (const auto& layer : layers) {
+    const float h = layer.half;
+    auto at = [&](Vec3 p) { return Vec3(p.x, p.y + layer.lift, p.z); };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const Vec3 a = at(points[i]), b = at(points[i + 1]);
+      float dx = b.x - a.x, dz = b.z - a.z;
+      const float len = std::sqrt(dx * dx + dz * dz);
+      if (len < 1e-5f) continue;
+      dx /= len;
+      dz /= len;
+      const Vec3 side{-dz * h, 0, dx * h};
+      const Vec3 a0 = a - side, a1 = a + side, b0 = b - side, b1 = b + side;
+      PushDynamic(a0, up, layer.colour), PushDynamic(b0, up, layer.colour), PushDynamic(b1, up, layer.colour);
+      PushDynamic(a0, up, layer.colour), PushDynamic(b1, up, layer.colour), PushDynamic(a1, up, layer.colour);
+    }
+    // round joints and ends: a disc of the line's width at every point
+    constexpr int kSegments = 10;
+    for (const Vec3& raw : points) {
+      const Vec3 c = at(raw);
+      for (int s = 0; s < kSegments; ++s) {
+        const float a0 = 6.2831853f * static_cast<float>(s) / kSegments;
+        const float a1 = 6.2831853f * static_cast<float>(s + 1) / kSegments;
+        PushDynamic(c, up, layer.colour);
+        PushDynamic(Vec3(c.x + h * std::cos(a0), c.y, c.z + h * std::sin(a0)), up, layer.colour);
+        PushDynamic(Vec3(c.x + h * std::cos(a1), c.y, c.z + h * std::sin(a1)), up, layer.colour);
+      }
+    }
   }
 }
 
@@ -237,40 +415,97 @@ void GlRenderer::DrawBillboard(Vec3 centre, float size, Color color) {
   const float h = size * 0.5f;
   const Vec3 p0 = centre - right * h - up * h, p1 = centre + right * h - up * h;
   const Vec3 p2 = centre + right * h + up * h, p3 = centre - right * h + up * h;
-  auto push = [&](Vec3 p) {
-    dynamic_.insert(dynamic_.end(), {p.x, p.y, p.z, 0, 1, 0, color.r, color.g, color.b, color.a});
-  };
-  push(p0), push(p1), push(p2), push(p0), push(p2), push(p3);
+  // the normal slot carries the sprite coordinates (z = 2 marks a sprite)
+  const Vec3 u0(-1, -1, 2), u1(1, -1, 2), u2(1, 1, 2), u3(-1, 1, 2);
+  PushDynamic(p0, u0, color), PushDynamic(p1, u1, color), PushDynamic(p2, u2, color);
+  PushDynamic(p0, u0, color), PushDynamic(p2, u2, color), PushDynamic(p3, u3, color);
+}
+
+void GlRenderer::ShadowPass() {
+  const bool wanted = shadows_.enabled && shadows_.radius > 0 && !lit_.empty();
+  if (!wanted || !EnsureShadowMap(std::clamp(shadows_.mapSize, 256, 4096))) {
+    lightViewProj_ = kIdentity;
+    return;
+  }
+  lightViewProj_ = LightViewProjection(light_.direction, shadows_.centre, shadows_.radius, shadowSize_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glEnable(GL_DEPTH_TEST);  // without it nothing is written to the map
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, lightViewProj_.data());
+  // both faces cast (flat boxes and planes have no back), pushed back a little against acne
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  for (const Queued& q : lit_) {
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(q.shape)];
+    glUniformMatrix4fv(uDepthModel_, 1, GL_FALSE, q.model.data());
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  stats_.shadowPass = true;
 }
 
 void GlRenderer::FlushDynamic() {
   if (dynamic_.empty()) return;
-  static const Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, kIdentity.data());
   glUniform4f(uColor_, 1, 1, 1, 1);
-  glUniform1i(uUnlit_, 1);
+  glUniform1i(uMode_, kSprites);
   glBindVertexArray(dynVao_);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamic_.size() * sizeof(float)), dynamic_.data(),
                GL_STREAM_DRAW);
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dynamic_.size() / 10));
-  glEnable(GL_CULL_FACE);
+  stats_.dynamicVertices = static_cast<int>(dynamic_.size() / 10);
   dynamic_.clear();
 }
 
 void GlRenderer::EndFrame() {
   if (!ready_) return;
+  ShadowPass();
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  // Meshes wind counter-clockwise seen from outside in the game's axes, which
+  // are left-handed; the view mirrors z, so on screen their fronts are clockwise.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  glUseProgram(program_);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.data());
+  glUniformMatrix4fv(uLightViewProj_, 1, GL_FALSE, lightViewProj_.data());
+  glUniform3f(uLightDir_, light_.direction.x, light_.direction.y, light_.direction.z);
+  glUniform3f(uLightColor_, light_.color.r, light_.color.g, light_.color.b);
+  glUniform3f(uAmbient_, light_.ambient.r, light_.ambient.g, light_.ambient.b);
+  glUniform1i(uShadowOn_, stats_.shadowPass ? 1 : 0);
+  glUniform1f(uShadowTexel_, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, stats_.shadowPass ? shadowTex_ : 0);
+  glUniform1i(uShadowMap_, 0);
+
+  for (const Queued& q : lit_) DrawNow(q.shape, q.model, q.color, kLit);
+  stats_.litMeshes = static_cast<int>(lit_.size());
+  lit_.clear();
+
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   std::sort(transparent_.begin(), transparent_.end(),
-            [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-  for (const Transparent& t : transparent_) DrawNow(t.shape, t.model, t.color, true);
+            [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+  for (const Queued& t : transparent_) DrawNow(t.shape, t.model, t.color, kUnlit);
+  stats_.transparentMeshes = static_cast<int>(transparent_.size());
   transparent_.clear();
   FlushDynamic();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
 }
 

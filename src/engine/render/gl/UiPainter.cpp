@@ -1,9 +1,10 @@
 #include "engine/render/gl/UiPainter.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 
 namespace lh::gl {
@@ -92,17 +93,50 @@ void UiPainter::FillTriangle(float x1, float y1, float x2, float y2, float x3, f
 }
 
 void UiPainter::Text(float x, float y, float w, float h, std::string_view text, float size, Color color,
-                     TextAlign align) {
+                     TextAlign align, TextVAlign valign) {
   if (!ready_ || text.empty() || color.a <= 0 || size <= 0) return;
   ImFont* font = static_cast<ImFont*>(font_);
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  const ImVec2 extent = font->CalcTextSizeA(size, w > 0 ? w : FLT_MAX, w > 0 ? w : 0, begin, end);
-  float left = x;
-  if (align == TextAlign::Center) left = x + (w - extent.x) * 0.5f;
-  if (align == TextAlign::Right) left = x + w - extent.x;
-  const float top = Flip(y + h) + (h - extent.y) * 0.5f;
-  ImGui::GetBackgroundDrawList()->AddText(font, size, ImVec2(left, top), ToImColor(color), begin, end, w > 0 ? w : 0);
+  // Break into lines first (at newlines and, when the box has a width, where
+  // the words no longer fit) so that each line is aligned on its own.
+  struct Line {
+    const char* begin;
+    const char* end;
+    float width;
+  };
+  Line lines[32];
+  int count = 0;
+  const float scale = size / font->FontSize;
+  const char* p = text.data();
+  const char* const end = text.data() + text.size();
+  while (p < end && count < 32) {
+    const char* lineEnd = p;
+    while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
+    const char* cut = lineEnd;
+    if (w > 0) {
+      const char* wrap = font->CalcWordWrapPositionA(scale, p, lineEnd, w);
+      if (wrap > p && wrap < lineEnd) cut = wrap;
+    }
+    const char* trimmed = cut;
+    while (trimmed > p && trimmed[-1] == ' ') --trimmed;
+    lines[count++] = {p, trimmed, font->CalcTextSizeA(size, FLT_MAX, 0, p, trimmed).x};
+    p = cut;
+    while (p < end && *p == ' ') ++p;
+    if (p < end && *p == '\n' && cut == lineEnd) ++p;
+  }
+  const float lineHeight = size;
+  const float total = lineHeight * static_cast<float>(count);
+  float top = Flip(y + h);  // ImGui's y of the box's top edge
+  if (valign == TextVAlign::Middle) top += (h - total) * 0.5f;
+  if (valign == TextVAlign::Bottom) top += h - total;
+  const ImU32 colour = ToImColor(color);
+  ImDrawList* list = ImGui::GetBackgroundDrawList();
+  for (int i = 0; i < count; ++i) {
+    float left = x;
+    if (align == TextAlign::Center) left = x + (w - lines[i].width) * 0.5f;
+    if (align == TextAlign::Right) left = x + w - lines[i].width;
+    list->AddText(font, size, ImVec2(std::round(left), std::round(top + lineHeight * static_cast<float>(i))), colour,
+                  lines[i].begin, lines[i].end);
+  }
 }
 
 void UiPainter::PushClip(float x, float y, float w, float h) {

@@ -8,6 +8,7 @@
 namespace lh::gl {
 
 enum class TextAlign { Left, Center, Right };
+enum class TextVAlign { Top, Middle, Bottom };
 
 // Screen-space 2D drawing for the UI, through Dear ImGui's draw lists and its
 // OpenGL 3 back end. Coordinates are pixels with the origin at the bottom left
@@ -31,8 +32,10 @@ class UiPainter {
   void StrokeRect(float x, float y, float w, float h, Color color, float thickness, float rounding = 0);
   void FillCircle(float cx, float cy, float radius, Color color);
   void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3, Color color);
-  // Text in the box (x, y, w, h), vertically centred, in pixels of height size.
-  void Text(float x, float y, float w, float h, std::string_view text, float size, Color color, TextAlign align);
+  // Text in the box (x, y, w, h) in pixels of height size, wrapped at the box's
+  // width (a width of 0 never wraps) and aligned line by line.
+  void Text(float x, float y, float w, float h, std::string_view text, float size, Color color, TextAlign align,
+            TextVAlign valign = TextVAlign::Middle);
   void PushClip(float x, float y, float w, float h);
   void PopClip();
 
