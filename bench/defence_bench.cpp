@@ -23,32 +23,21 @@
 #include <system_error>
 #include <vector>
 
-#include "defence/deployment/DeploymentTypes.h"
+#include "app/Systems.h"
 #include "defence/deployment/PlayerSoldierSpawnManager.h"
-#include "defence/hud/HudTypes.h"
 #include "defence/level/Level.h"
 #include "defence/level/LevelManager.h"
-#include "defence/level/LevelTypes.h"
 #include "defence/units/OptimizedUnit.h"
-#include "defence/units/UnitTypes.h"
-#include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/fx/AudioSystem.h"
-#include "engine/fx/FxTypes.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavSystem.h"
-#include "engine/nav/NavTypes.h"
-#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/PlatformTypes.h"
 #include "engine/render/Camera.h"
-#include "engine/render/CameraTypes.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/UiTypes.h"
 
 // --- allocation counting -------------------------------------------------------
 
@@ -281,21 +270,6 @@ std::vector<Vec3> StrokePath() {
   return path;
 }
 
-void RegisterTypes(lh::TypeRegistry& registry) {
-  lh::RegisterAnimTypes(registry);
-  lh::RegisterFxTypes(registry);
-  lh::RegisterRenderTypes(registry);
-  lh::RegisterCameraTypes(registry);
-  lh::RegisterPlatformTypes(registry);
-  lh::RegisterUiTypes(registry);
-  lh::RegisterPhysicsTypes(registry);
-  lh::RegisterNavTypes(registry);
-  ::RegisterUnitTypes(registry);
-  ::RegisterLevelTypes(registry);
-  ::RegisterDeploymentTypes(registry);
-  ::RegisterHudTypes(registry);
-}
-
 struct UnitCounts {
   int units = 0, attacking = 0, moving = 0, idle = 0;
 };
@@ -387,7 +361,7 @@ class DefenceBattle {
   static const lh::TypeRegistry& Types() {
     static const lh::TypeRegistry registry = [] {
       lh::TypeRegistry r;
-      RegisterTypes(r);
+      app::RegisterAllTypes(r);
       return r;
     }();
     return registry;

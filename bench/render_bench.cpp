@@ -19,11 +19,8 @@
 #include <sstream>
 #include <string>
 
-// The app's wiring of the engine's systems to a world is not a library of its
-// own; the benchmark compiles it in, exactly as the binary does.
-#include "app/DemoComponents.cpp"
-#include "app/GameTypes.cpp"
-#include "app/Systems.cpp"
+// The app's wiring of the engine's systems, exactly as the binary runs it.
+#include "app/Systems.h"
 #include "defence/level/LevelContentCheck.h"
 #include "engine/platform/GraphicsSettings.h"
 #include "engine/render/gl/GlRenderer.h"
