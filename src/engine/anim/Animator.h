@@ -116,6 +116,7 @@ class Animator : public Component {
     double time = 0;        // seconds into the state, state speed applied
     bool fromStart = true;  // events at time 0 still due
   };
+  // Defined in the module's internal headers: AnimatorPose.h (curves and pose), AnimatorEvents.h.
   struct Binding;
   struct ClipBindings;
   struct PendingEvent;
@@ -125,7 +126,6 @@ class Animator : public Component {
   void Bind();
   AnimatorParameterValue* FindParam(int id);
   const AnimatorParameterValue* FindParam(int id) const;
-  AnimatorParameterValue& Param(int id, std::string_view name, AnimatorParameterType type);
   void SetValue(int id, std::string_view name, AnimatorParameterType type, float value, const TraceValue& traced);
   float GetValue(int id, AnimatorParameterType type) const;
   void TraceSet(int id, std::string_view name, const TraceValue& traced) const;
@@ -135,6 +135,7 @@ class Animator : public Component {
   float StateSpeed(int state) const;
   AnimatorStateInfo InfoOf(const Playing& p) const;
   void Step(Playing& p, float dt);
+  void QueueEvents(const AnimationClip& clip, double prev, double now, bool fromStart);
   bool ConditionsHold(const AnimatorTransition& tr) const;
   bool ExitTimeReached(const AnimatorTransition& tr, const Playing& p, double prevTime) const;
   bool TryTransitions(double prevTime);

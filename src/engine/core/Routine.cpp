@@ -15,9 +15,11 @@ struct Bucket {
   std::vector<void*> spare;
 };
 
+// Never destroyed: frames may still be freed during static destruction, and the
+// kept frames stay reachable for leak checkers until the process ends.
 std::vector<Bucket>& Buckets() {
-  static std::vector<Bucket> buckets;
-  return buckets;
+  static auto* buckets = new std::vector<Bucket>();
+  return *buckets;
 }
 
 Bucket& BucketFor(std::size_t size) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
+
+#include "engine/core/WorldInternal.h"
 
 namespace lh {
 namespace {
 
 constexpr int kMaxFixedStepsPerFrame = 10;  // a long frame drops the backlog beyond this
-constexpr double kFixedStepEpsilon = 1e-9;
 
 const std::vector<GameObject*>& EmptyObjectList() {
   static const std::vector<GameObject*> empty;
@@ -20,48 +20,23 @@ void EraseValue(std::vector<Transform*>& v, Transform* t) {
   if (it != v.end()) v.erase(it);
 }
 
-void NullOut(std::vector<Component*>& v, const Component* c) {
-  for (Component*& entry : v)
-    if (entry == c) entry = nullptr;
-}
-
-std::uint64_t Key(ObjectHandle h) { return (std::uint64_t{h.index} << 32) | h.generation; }
-
-using HandleMap = std::unordered_map<std::uint64_t, ObjectHandle>;
-
-void RemapValue(const ValueType& type, void* value, const HandleMap& map) {
-  switch (type.kind) {
-    case ValueKind::ObjectRef:
-    case ValueKind::ComponentRef: {
-      auto* ref = static_cast<RefBase*>(value);
-      if (auto it = map.find(Key(ref->handle)); it != map.end()) ref->handle = it->second;
-      break;
-    }
-    case ValueKind::List: {
-      std::size_t n = type.size(value);
-      for (std::size_t i = 0; i < n; ++i) RemapValue(*type.element, type.at(value, i), map);
-      break;
-    }
-    case ValueKind::Record:
-      for (const FieldInfo& f : type.target()->fields) RemapValue(*f.type, f.address(value), map);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
-
-Component* CorrespondingComponentOf(const Component& original, GameObject& copyRoot) {
-  const auto& from = original.gameObject().Components();
-  for (std::size_t i = 0; i < from.size(); ++i)
-    if (from[i].get() == &original) return i < copyRoot.Components().size() ? copyRoot.Components()[i].get() : nullptr;
-  return nullptr;
-}
 
 World::World(std::uint64_t seed) : random_(seed) {}
 
-World::~World() { Clear(); }
+World::~World() {
+  Clear();
+  for (WorldSystem* s : systems_) std::erase(s->worlds_, this);
+}
+
+WorldSystem::~WorldSystem() {
+  for (World* w : std::vector<World*>(worlds_)) w->RemoveSystem(this);
+}
+
+void World::AddSystem(WorldSystem* system) {
+  systems_.push_back(system);
+  system->worlds_.push_back(this);
+}
 
 void World::SetTimeScale(float scale) {
   scale = std::max(0.0f, scale);
@@ -177,65 +152,6 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
 
 GameObject* World::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent); }
 
-GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
-  return InstantiateTree(original, parent, nullptr, nullptr);
-}
-
-GameObject* World::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
-  return InstantiateTree(original, parent, &position, &rotation);
-}
-
-GameObject* World::InstantiateTree(const GameObject& original, Transform* parent, const Vec3* position,
-                                   const Quat* rotation) {
-  HandleMap map;
-  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
-
-  // Copy the tree with every copy inactive, so no hook runs while the copy is
-  // half made; activation at the end runs Awake and OnEnable in hierarchy order.
-  auto copyTree = [&](auto& self, const GameObject& from, Transform* into) -> GameObject* {
-    GameObject* to = NewObject(from.Name(), into);
-    to->activeInHierarchy_ = false;
-    to->activeSelf_ = from.ActiveSelf();
-    if (from.Tag() != to->Tag()) to->SetTag(from.Tag());
-    to->transform_.localPosition_ = from.transform().localPosition_;
-    to->transform_.localRotation_ = from.transform().localRotation_;
-    to->transform_.localScale_ = from.transform().localScale_;
-    map.emplace(Key(from.Handle()), to->Handle());
-    pairs.emplace_back(&from, to);
-    for (const auto& fc : from.Components()) {
-      const TypeInfo& type = fc->Type();
-      if (!type.createComponent) throw std::logic_error("component type cannot be copied: " + type.name);
-      Component* tc = to->Attach(type.createComponent(), type);
-      tc->enabled_ = fc->enabled_;
-      map.emplace(Key(fc->Handle()), tc->Handle());
-    }
-    for (const Transform* child : from.transform().Children()) self(self, child->gameObject(), &to->transform_);
-    return to;
-  };
-  GameObject* root = copyTree(copyTree, original, parent);
-  root->SetName(original.Name() + "(Clone)");
-
-  // Field values, with references into the original tree turned into
-  // references into the copy.
-  for (auto& [from, to] : pairs) {
-    for (std::size_t i = 0; i < from->Components().size(); ++i) {
-      Component* src = from->Components()[i].get();
-      Component* dst = to->Components()[i].get();
-      for (const FieldInfo& f : src->Type().fields) {
-        if (!f.Serialized()) continue;
-        void* value = f.address(dst);
-        f.type->copy(value, f.address(src));
-        RemapValue(*f.type, value, map);
-      }
-    }
-  }
-
-  if (position) root->transform().SetPosition(*position);
-  if (rotation) root->transform().SetRotation(*rotation);
-  root->UpdateActiveInHierarchy();
-  return root;
-}
-
 void World::ComponentAttached(Component& c) {
   std::uint32_t hooks = c.type_->hooks;
   if (hooks & kHookUpdate) updaters_.push_back(&c);
@@ -332,155 +248,7 @@ GameObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
-// --- destroying ----------------------------------------------------------------
-
-void World::Destroy(GameObject* object, float delay) {
-  if (!object || object->world_ != this) return;
-  if (delay > 0) {
-    delayedDestroys_.push_back({time_.time + delay, object->Handle()});
-    return;
-  }
-  if (object->destroyQueued_) return;
-  object->destroyQueued_ = true;
-  destroyQueue_.push_back(object->Handle());
-}
-
-void World::Destroy(Component* component, float delay) {
-  if (!component || !component->InWorld() || &component->world() != this) return;
-  if (delay > 0) {
-    delayedDestroys_.push_back({time_.time + delay, component->Handle()});
-    return;
-  }
-  if (component->destroyQueued_) return;
-  component->destroyQueued_ = true;
-  componentDestroyQueue_.push_back(component->Handle());
-}
-
-void World::DestroyImmediate(GameObject* object) {
-  if (!object || object->world_ != this || object->dying_) return;
-  DestroyTree(*object);
-}
-
-void World::DestroyImmediate(Component* component) {
-  if (!component || !component->InWorld() || &component->world() != this) return;
-  DestroyComponentNow(*component);
-}
-
-void World::DestroyTree(GameObject& root) {
-  // Mark the whole tree first: hooks below must not destroy parts of it again.
-  std::vector<GameObject*> tree;
-  auto collect = [&](auto& self, GameObject& o) -> void {
-    o.dying_ = true;
-    tree.push_back(&o);
-    for (Transform* child : o.transform_.children_) self(self, child->gameObject());
-  };
-  collect(collect, root);
-
-  for (GameObject* o : tree) {
-    for (std::size_t i = 0; i < o->components_.size(); ++i) {
-      Component& c = *o->components_[i];
-      if (c.awoken_ && c.enabled_ && o->activeInHierarchy_) c.OnDisable();
-    }
-  }
-  for (GameObject* o : tree) {
-    for (std::size_t i = 0; i < o->components_.size(); ++i) {
-      Component& c = *o->components_[i];
-      if (c.awoken_) c.OnDestroy();
-    }
-  }
-  for (GameObject* o : tree)
-    for (WorldSystem* s : systems_) s->ObjectDestroyed(*this, *o);
-
-  if (root.transform_.parent_)
-    root.transform_.Detach();
-  else
-    RemoveRoot(root.transform_);
-
-  // Children before parents, so no object is deleted while a live one lists it.
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) DeleteTree(**it);
-}
-
-void World::DeleteTree(GameObject& o) {
-  for (const auto& c : o.components_) {
-    StopRoutinesOf(*c);
-    NullOut(updaters_, c.get());
-    NullOut(lateUpdaters_, c.get());
-    NullOut(fixedUpdaters_, c.get());
-    if (c->startQueued_) {
-      NullOut(startQueue_, c.get());
-      NullOut(startBatch_, c.get());
-    }
-  }
-  hookListsDirty_ = true;
-  RemoveFromTag(o);
-  o.transform_.children_.clear();
-  for (auto& slot : objects_) {
-    if (slot.get() == &o) {
-      slot.reset();
-      ++deadObjects_;
-      break;
-    }
-  }
-  --liveObjects_;
-}
-
-void World::DestroyComponentNow(Component& c) {
-  GameObject& o = c.gameObject();
-  if (c.awoken_ && c.enabled_ && o.activeInHierarchy_) c.OnDisable();
-  if (c.awoken_) c.OnDestroy();
-  StopRoutinesOf(c);
-  NullOut(updaters_, &c);
-  NullOut(lateUpdaters_, &c);
-  NullOut(fixedUpdaters_, &c);
-  if (c.startQueued_) {
-    NullOut(startQueue_, &c);
-    NullOut(startBatch_, &c);
-  }
-  hookListsDirty_ = true;
-  auto& list = o.components_;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->get() == &c) {
-      list.erase(it);
-      break;
-    }
-  }
-}
-
-void World::ProcessDestroys() {
-  if (!delayedDestroys_.empty()) {
-    std::erase_if(delayedDestroys_, [this](const DelayedDestroy& d) {
-      if (time_.time + kFixedStepEpsilon < d.at) return false;
-      Object* target = Object::Lookup(d.target);
-      if (auto* o = dynamic_cast<GameObject*>(target)) Destroy(o);
-      if (auto* c = dynamic_cast<Component*>(target)) Destroy(c);
-      return true;
-    });
-  }
-  // Hooks run by a destroy may queue more; keep going until none is left.
-  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    destroyScratch_.clear();
-    destroyScratch_.swap(componentDestroyQueue_);
-    for (ObjectHandle h : destroyScratch_)
-      if (auto* c = static_cast<Component*>(Object::Lookup(h))) DestroyComponentNow(*c);
-    destroyScratch_.clear();
-    destroyScratch_.swap(destroyQueue_);
-    for (ObjectHandle h : destroyScratch_)
-      if (auto* o = static_cast<GameObject*>(Object::Lookup(h)); o && !o->dying_) DestroyTree(*o);
-    destroyScratch_.clear();
-  }
-  if (hookListsDirty_) {
-    auto isNull = [](const Component* c) { return c == nullptr; };
-    std::erase_if(updaters_, isNull);
-    std::erase_if(lateUpdaters_, isNull);
-    std::erase_if(fixedUpdaters_, isNull);
-    hookListsDirty_ = false;
-  }
-  if (deadObjects_ > 64 && deadObjects_ * 2 > objects_.size()) {
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
-    deadObjects_ = 0;
-  }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return r == nullptr; });
-}
+// --- roots and scenes ----------------------------------------------------------
 
 void World::RemoveRoot(Transform& t) { EraseValue(roots_, &t); }
 
@@ -489,23 +257,6 @@ void World::AddRoot(Transform& t, int index) {
     roots_.push_back(&t);
   else
     roots_.insert(roots_.begin() + index, &t);
-}
-
-void World::Clear() {
-  while (!roots_.empty()) {
-    GameObject& o = roots_.back()->gameObject();
-    DestroyTree(o);
-  }
-  destroyQueue_.clear();
-  componentDestroyQueue_.clear();
-  delayedDestroys_.clear();
-  startQueue_.clear();
-  startBatch_.clear();
-  std::erase_if(updaters_, [](const Component* c) { return c == nullptr; });
-  std::erase_if(lateUpdaters_, [](const Component* c) { return c == nullptr; });
-  std::erase_if(fixedUpdaters_, [](const Component* c) { return c == nullptr; });
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
-  deadObjects_ = 0;
 }
 
 void World::LoadPendingScene() {
@@ -524,111 +275,9 @@ void World::LoadSceneNow(std::string name) {
   Trace("scene_loaded", {{"scene", name}});
 }
 
-void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
-
-// --- routines ------------------------------------------------------------------
-
-RoutineId World::StartRoutine(Component& owner, Routine routine) {
-  Routine::Handle h = routine.Release();
-  if (!h) return 0;
-  std::unique_ptr<RoutineState> state;
-  if (spareRoutineStates_.empty()) {
-    state = std::make_unique<RoutineState>();
-  } else {
-    state = std::move(spareRoutineStates_.back());
-    spareRoutineStates_.pop_back();
-  }
-  state->id = nextRoutineId_++;
-  state->owner = owner.Handle();
-  state->time = &time_;
-  state->waitCounter = &waitCounter_;
-  state->root = h;
-  state->leaf = h;
-  h.promise().state = state.get();
-  RoutineState* raw = state.get();
-  routines_.push_back(std::move(state));
-  Resume(*raw);
-  return raw->id;
-}
-
-void World::Resume(RoutineState& r) {
-  r.running = true;
-  r.wait = WaitKind::None;
-  r.leaf.resume();
-  r.running = false;
-  auto root = Routine::Handle::from_address(r.root.address());
-  std::exception_ptr error = r.done ? root.promise().exception : nullptr;
-  if (r.done || r.cancelled) {
-    for (std::size_t i = 0; i < routines_.size(); ++i)
-      if (routines_[i].get() == &r) FreeRoutine(i);
-  }
-  if (error) std::rethrow_exception(error);
-}
-
-void World::FreeRoutine(std::size_t index) {
-  std::unique_ptr<RoutineState> state = std::move(routines_[index]);
-  state->root.destroy();
-  *state = RoutineState();
-  spareRoutineStates_.push_back(std::move(state));
-}
-
-void World::ResumeRoutines(bool endOfFrame) {
-  const std::uint64_t seqLimit = waitCounter_;
-  const std::size_t count = routines_.size();
-  for (std::size_t i = 0; i < count && i < routines_.size(); ++i) {
-    RoutineState* r = routines_[i].get();
-    if (!r || r->running || r->done) continue;
-    bool due = false;
-    switch (r->wait) {
-      case WaitKind::EndOfFrame:
-        due = endOfFrame && r->waitSeq <= seqLimit;
-        break;
-      case WaitKind::NextFrame:
-        due = !endOfFrame && r->waitFrame < time_.frameCount;
-        break;
-      case WaitKind::GameSeconds:
-        due = !endOfFrame && r->waitFrame < time_.frameCount && time_.time + kFixedStepEpsilon >= r->until;
-        break;
-      case WaitKind::RealSeconds:
-        due = !endOfFrame && r->waitFrame < time_.frameCount &&
-              time_.realtimeSinceStartup + kFixedStepEpsilon >= r->until;
-        break;
-      case WaitKind::None:
-        break;
-    }
-    if (due) Resume(*r);
-  }
-}
-
-void World::StopRoutine(RoutineId id) {
-  for (std::size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState* r = routines_[i].get();
-    if (!r || r->id != id) continue;
-    if (r->running)
-      r->cancelled = true;
-    else
-      FreeRoutine(i);
-    return;
-  }
-}
-
-void World::StopRoutinesOf(const Component& owner) {
-  const ObjectHandle h = owner.Handle();
-  for (std::size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState* r = routines_[i].get();
-    if (!r || r->owner != h) continue;
-    if (r->running)
-      r->cancelled = true;
-    else
-      FreeRoutine(i);
-  }
-}
-
-std::size_t World::RoutineCount() const {
-  std::size_t n = 0;
-  for (const auto& r : routines_)
-    if (r && !r->done && !r->cancelled) ++n;
-  return n;
+void World::RemoveSystem(WorldSystem* system) {
+  std::erase(systems_, system);
+  std::erase(system->worlds_, this);
 }
 
 }  // namespace lh

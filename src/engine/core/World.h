@@ -46,7 +46,12 @@ T* CorrespondingComponent(const T& original, GameObject& copyRoot) {
 // rendering, audio, stored settings). Systems are called in the order added.
 class WorldSystem {
  public:
-  virtual ~WorldSystem() = default;
+  WorldSystem() = default;
+  WorldSystem(const WorldSystem&) = delete;
+  WorldSystem& operator=(const WorldSystem&) = delete;
+  // Leaves every world it was added to, so a system may end before its world
+  // (a test's locals, an app's members) without the world calling a dead object.
+  virtual ~WorldSystem();
   virtual void BeginFrame(World&) {}                    // first thing in a frame: input
   virtual void FixedStep(World&, float /*dt*/) {}       // after every FixedUpdate pass: physics
   virtual void AfterUpdate(World&, float /*dt*/) {}     // after Update, before routines: navigation
@@ -55,6 +60,10 @@ class WorldSystem {
   virtual void ObjectDestroyed(World&, GameObject&) {}  // just before an object is deleted
   virtual void SceneUnloaded(World&) {}                 // after a scene's objects are all gone
   virtual void SceneLoaded(World&) {}  // after the loader has filled the world
+
+ private:
+  friend class World;
+  std::vector<World*> worlds_;  // the worlds this system is added to (normally one)
 };
 
 // The running game: the objects of the loaded scene, the frame, the clocks,
@@ -135,7 +144,7 @@ class World {
   void Clear();                              // destroys every object now
 
   // --- systems --------------------------------------------------------------
-  void AddSystem(WorldSystem* system) { systems_.push_back(system); }  // not owned
+  void AddSystem(WorldSystem* system);  // not owned; it leaves on its own when destroyed first
   void RemoveSystem(WorldSystem* system);
   template <typename S>
   S* GetSystem() const {
