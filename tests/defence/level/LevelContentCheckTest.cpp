@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "support/ScratchAssets.h"
 
 namespace {
 
@@ -49,12 +48,9 @@ lh::TypeRegistry GameRegistry() {
 // A small defence assets folder: an enemy, waves of 30, 4 and ten thousand
 // million enemies, a gate template that spawns 60 (not a level itself, so
 // never reported on its own) and a camp template with a child of its own.
-class LevelFolder {
+class LevelFolder : public lh::test::ScratchAssets {
  public:
-  LevelFolder() {
-    static int counter = 0;
-    base_ = fs::temp_directory_path() / ("lh_levels_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(base_);
+  LevelFolder() : ScratchAssets("lh_levels") {
     Write("scenes.json", R"({"scenes": ["Main"]})");
     Write("scenes/Main.json", R"({"objects": []})");
     Write("resources/Big.json", R"({"type": "Wave", "enemiesInRow": 6, "enemiesInColumn": 5})");
@@ -66,19 +62,6 @@ class LevelFolder {
           R"({"components": {"EnemySpawner": {"enemyPrefab": "Enemy", "waves": ["Big", "Big"]}}})");
     Write("templates/props/Camp.json", R"({"children": [{"name": "Tent"}]})");
   }
-  ~LevelFolder() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  void Write(const std::string& file, const std::string& text) {
-    fs::path p = Dir() / file;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  fs::path Dir() const { return base_ / "assets"; }
-
- private:
-  fs::path base_;
 };
 
 std::string Spawner(const std::string& waves) {

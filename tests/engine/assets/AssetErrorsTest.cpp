@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AssetTestTypes.h"
 #include "engine/assets/AssetDatabase.h"
+#include "support/ScratchAssets.h"
 #include "support/TestWorld.h"
 
 namespace lh {
@@ -18,12 +17,9 @@ namespace fs = std::filesystem;
 
 // A small, valid assets folder in a temporary directory; each case writes its
 // broken files over it.
-class AssetFolder {
+class AssetFolder : public test::ScratchAssets {
  public:
-  AssetFolder() {
-    static int counter = 0;
-    base_ = fs::temp_directory_path() / ("lh_assets_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(base_);
+  AssetFolder() : ScratchAssets("lh_assets") {
     Write("scenes.json", R"({"scenes": ["Main", "Other"]})");
     Write("scenes/Main.json", R"({"objects": [{"name": "A"}]})");
     Write("scenes/Other.json", R"({"objects": []})");
@@ -32,19 +28,6 @@ class AssetFolder {
     Write("resources/Wave1.json", R"({"type": "Wave", "enemiesInRow": 1})");
     Write("resources/Mat.json", R"({"type": "Material"})");
   }
-  ~AssetFolder() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  void Write(const std::string& file, const std::string& text) {
-    fs::path p = Dir() / file;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  fs::path Dir() const { return base_ / "assets"; }
-
- private:
-  fs::path base_;
 };
 
 // A scene of one object "A" with these components.

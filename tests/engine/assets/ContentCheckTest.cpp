@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "engine/assets/StateDump.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/TypeRegistry.h"
+#include "support/ScratchAssets.h"
 #include "support/TestWorld.h"
 
 namespace lh {
@@ -34,31 +33,15 @@ class Vault : public Component {
   }
 };
 
-class Folder {
+class Folder : public test::ScratchAssets {
  public:
-  Folder() {
-    static int counter = 0;
-    base_ = fs::temp_directory_path() / ("lh_checks_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(base_);
+  Folder() : ScratchAssets("lh_checks") {
     Write("scenes.json", R"({"scenes": ["Main"]})");
     Write("scenes/Main.json", R"({"objects": [{"template": "Safe"}]})");
     Write("templates/b/Safe.json",
           R"({"components": {"Vault": {"token": "tok-51d7e0", "backupToken": "bak-88a2", "size": 3}}})");
     Write("templates/a/Empty.json", "{}");
   }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  void Write(const std::string& file, const std::string& text) {
-    fs::path p = Dir() / file;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  fs::path Dir() const { return base_ / "assets"; }
-
- private:
-  fs::path base_;
 };
 
 TypeRegistry Types() {
