@@ -63,9 +63,10 @@ TEST_F(DefenceFlow, DefeatScriptLosesTheUnguardedKing) {
 }
 
 TEST_F(DefenceFlow, BattleStartsOnlyWhenAStrokeSpendsTheAllowance) {
-  // Three soldiers, lift, then a stroke far longer than the two left.
+  // Three soldiers (1.1 m at 0.5 m spacing: clear of the third point's edge), lift, then a
+  // stroke far longer than the two left.
   int firstEnd = 0, secondEnd = 0;
-  std::vector<json> script = Stroke(Line(-2.05, -1.05, 1.45), 60, &firstEnd);
+  std::vector<json> script = Stroke(Line(-2.05, -0.95, 1.45), 60, &firstEnd);
   Append(script, Stroke(Line(-0.55, 3.45, 1.45), 100, &secondEnd));
 
   Outcome partial = Play(script, 95, "partial");
