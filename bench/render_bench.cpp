@@ -27,6 +27,7 @@
 #include "engine/render/gl/UiPainter.h"
 #include "engine/window/SdlWindow.h"
 #include "engine/window/UiRenderer.h"
+#include "engine/window/WindowShell.h"
 #include "engine/window/WorldRenderer.h"
 
 namespace {
@@ -76,7 +77,7 @@ struct Battle {
     options.height = kHeight;
     options.msaaSamples = 2;  // the default quality level's anti-aliasing
     if (!window.Open(options, error)) return;
-    if (!gl.Init(error) || !painter.Init("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error)) return;
+    if (!gl.Init(error) || !painter.Init(lh::ShellOptions().fontPath, error)) return;
     renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
 
     dataDir = fs::temp_directory_path() / ("lh_render_bench_" + std::to_string(::getpid()));

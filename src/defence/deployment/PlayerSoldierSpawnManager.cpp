@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/MathUtil.h"
 #include "defence/deployment/Soldier.h"
 #include "defence/deployment/TouchReader.h"
 #include "defence/level/Level.h"
@@ -23,7 +24,6 @@
 namespace Game::Scripts {
 
 namespace {
-constexpr float kRadToDeg = 57.29578f;
 constexpr float kDefaultSpacing = 0.5f;
 }  // namespace
 
@@ -93,10 +93,9 @@ void PlayerSoldierSpawnManager::Start() {
   snapshot.reserve(POOL_SIZE);
 
   snapAngles.clear();
-  for (int i = 0; i < anglesToSnapSpawnedSoldier; ++i) {
-    const float step = 360.0f / static_cast<float>(anglesToSnapSpawnedSoldier);
+  const float step = 360.0f / static_cast<float>(anglesToSnapSpawnedSoldier);
+  for (int i = 0; i < anglesToSnapSpawnedSoldier; ++i)
     snapAngles.push_back(Quat::Euler(0, step * static_cast<float>(i), 0));
-  }
 }
 
 // --- pools --------------------------------------------------------------------
@@ -282,7 +281,7 @@ Quat PlayerSoldierSpawnManager::SpawnRotation(Vec3 position) const {
   const Vec3 kingPosition = king ? king->transform().Position() : Vec3();
   const float vx = position.x - kingPosition.x;
   const float vz = position.z - kingPosition.z;
-  const Quat facing = Quat::Euler(0, soldierRotationOffset - std::atan2(vz, vx) * kRadToDeg, 0);
+  const Quat facing = Quat::Euler(0, soldierRotationOffset - std::atan2(vz, vx) * kRad2DegGame, 0);
   // Without snap facings the soldier keeps its exact facing.
   if (snapAngles.empty()) return facing;
   Quat chosen = snapAngles[0];

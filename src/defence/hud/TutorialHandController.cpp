@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/MathUtil.h"
 #include "defence/deployment/TouchReader.h"
 #include "defence/level/King.h"
 #include "engine/core/GameObject.h"
@@ -10,10 +11,6 @@
 #include "engine/ui/RectTransform.h"
 
 namespace Game::Scripts::UI {
-
-namespace {
-constexpr float kDegToRad = 0.017453292f;
-}
 
 void TutorialHandController::Describe(lh::TypeBuilder<TutorialHandController>& t) {
   t.Name("TutorialHandController");
@@ -35,7 +32,8 @@ void TutorialHandController::Describe(lh::TypeBuilder<TutorialHandController>& t
 
 void TutorialHandController::Start() {
   camera = lh::Camera::Main(world());
-  sinToHide = std::sin(angleToChangeVisibility * kDegToRad);
+  rectTransform = GetComponent<lh::RectTransform>();
+  sinToHide = std::sin(angleToChangeVisibility * kDeg2Rad);
 }
 
 void TutorialHandController::Show(bool battle) {
@@ -53,7 +51,7 @@ void TutorialHandController::Update() {
   const float r = isBattle ? battleCircleRadius : tacticsCircleRadius;
   if (!camera) camera = lh::Camera::Main(world());
   const double clock = time().timeSinceLevelLoad;
-  const float a = static_cast<float>((clock + startPositionOffset) * speed * kDegToRad);
+  const float a = static_cast<float>((clock + startPositionOffset) * speed * kDeg2Rad);
   King* k = king.Get();
   lh::Camera* cam = camera.Get();
   if (k && cam) {
@@ -72,7 +70,7 @@ void TutorialHandController::Update() {
 void TutorialHandController::PlaceOnScreen(Vec2 screenPoint) {
   // The UI draws the hand where its rectangle's pivot is; the transform keeps
   // the same point (depth 0) for objects without a rectangle.
-  if (auto* rect = GetComponent<lh::RectTransform>()) rect->SetScreenPosition(screenPoint);
+  if (lh::RectTransform* rect = rectTransform.Get()) rect->SetScreenPosition(screenPoint);
   transform().SetPosition(Vec3(screenPoint.x, screenPoint.y, 0));
 }
 

@@ -5,7 +5,8 @@
 
 namespace lh {
 class Camera;
-}
+class RectTransform;
+}  // namespace lh
 
 namespace Game::Scripts {
 class King;
@@ -42,10 +43,11 @@ class TutorialHandController : public lh::Component {
  private:
   void PlaceOnScreen(Vec2 screenPoint);
 
-  lh::Ref<lh::Camera> camera;  // the main camera, taken at the first run
-  float sinToHide = 0;         // sin(angleToChangeVisibility)
-  bool isBattle = false;       // selects battleCircleRadius
-  bool shouldAnimate = false;  // whether the hand moves this frame
+  lh::Ref<lh::Camera> camera;                // the main camera, taken at the first run
+  lh::Ref<lh::RectTransform> rectTransform;  // on this object, taken at the first run; may be none
+  float sinToHide = 0;                       // sin(angleToChangeVisibility)
+  bool isBattle = false;                     // selects battleCircleRadius
+  bool shouldAnimate = false;                // whether the hand moves this frame
 };
 
 }  // namespace Game::Scripts::UI

@@ -144,8 +144,9 @@ bool OptimizedUnit::IsAttackTargetAvailable() const {
 }
 
 Health* OptimizedUnit::FindAttackTarget() {
+  if (IsAttackTargetAvailable()) return nullptr;  // held: no need to look the tag up
   const std::vector<lh::GameObject*>& candidates = world().FindGameObjectsWithTag(attackTag);
-  if (IsAttackTargetAvailable() || candidates.empty()) return nullptr;
+  if (candidates.empty()) return nullptr;
   TargetSeeker* seeker = targetSeeker.Get();
   return seeker ? seeker->GetTarget(candidates) : nullptr;
 }

@@ -8,8 +8,7 @@
 namespace lh {
 
 AnimationSystem& AnimationSystem::Of(const World& world) {
-  if (AnimationSystem* s = Find(world)) return *s;
-  throw std::logic_error("the world has no AnimationSystem");
+  return world.RequireSystem<AnimationSystem>("AnimationSystem");
 }
 
 void AnimationSystem::Register(Animator& animator) {

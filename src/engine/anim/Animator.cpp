@@ -26,17 +26,10 @@ std::unordered_map<int, std::string>& HashNames() {
   return names;
 }
 
+// The name a controller file uses for the type.
 const char* TypeName(AnimatorParameterType t) {
-  switch (t) {
-    case AnimatorParameterType::Int:
-      return "Int";
-    case AnimatorParameterType::Float:
-      return "Float";
-    case AnimatorParameterType::Bool:
-      return "Bool";
-    case AnimatorParameterType::Trigger:
-      return "Trigger";
-  }
+  for (const EnumEntry& e : EnumTraits<AnimatorParameterType>::entries)
+    if (e.value == static_cast<int>(t)) return e.name;
   return "?";
 }
 

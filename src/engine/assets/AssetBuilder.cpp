@@ -35,8 +35,6 @@ std::string Child(const std::string& pointer, std::string_view key) {
 
 std::string Child(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 enum class ScopeKind { Scene, Template, Resource };
 
 // Where references of one file resolve: a scene's top-level objects, or the
@@ -67,10 +65,11 @@ bool ReadFloats(const json& j, std::size_t minCount, std::size_t maxCount, float
   return true;
 }
 
-bool RootCarries(const GameObject& root, const TypeInfo& type) {
-  for (const auto& c : root.Components())
-    if (c->Type().IsA(type)) return true;
-  return false;
+// The object's first component that is a type (or derives from it).
+Component* FirstComponentOf(const GameObject& object, const TypeInfo& type) {
+  for (const auto& c : object.Components())
+    if (c->Type().IsA(type)) return c.get();
+  return nullptr;
 }
 
 struct ExpandingGuard {
@@ -206,24 +205,24 @@ struct Builder::Impl {
       else
         Fail(scope, Child(pointer, "active"), "expected true or false");
     }
-    float v[3];
-    if (auto it = node.find("position"); it != node.end()) {
+    Transform& transform = object.transform();
+    const struct {
+      const char* key;
+      void (Transform::*set)(Vec3);
+      const char* expected;
+    } kVectors[] = {
+        {"position", &Transform::SetLocalPosition, "expected [x, y, z]"},
+        {"rotation", &Transform::SetLocalEulerAngles, "expected [x, y, z] (Euler angles in degrees)"},
+        {"scale", &Transform::SetLocalScale, "expected [x, y, z]"},
+    };
+    for (const auto& [key, set, expected] : kVectors) {
+      auto it = node.find(key);
+      if (it == node.end()) continue;
+      float v[3];
       if (ReadFloats(*it, 3, 3, v))
-        object.transform().SetLocalPosition(Vec3(v[0], v[1], v[2]));
+        (transform.*set)(Vec3(v[0], v[1], v[2]));
       else
-        Fail(scope, Child(pointer, "position"), "expected [x, y, z]");
-    }
-    if (auto it = node.find("rotation"); it != node.end()) {
-      if (ReadFloats(*it, 3, 3, v))
-        object.transform().SetLocalEulerAngles(Vec3(v[0], v[1], v[2]));
-      else
-        Fail(scope, Child(pointer, "rotation"), "expected [x, y, z] (Euler angles in degrees)");
-    }
-    if (auto it = node.find("scale"); it != node.end()) {
-      if (ReadFloats(*it, 3, 3, v))
-        object.transform().SetLocalScale(Vec3(v[0], v[1], v[2]));
-      else
-        Fail(scope, Child(pointer, "scale"), "expected [x, y, z]");
+        Fail(scope, Child(pointer, key), expected);
     }
     if (auto it = node.find("components"); it != node.end()) {
       std::string componentsPointer = Child(pointer, "components");
@@ -436,7 +435,7 @@ struct Builder::Impl {
       return;
     }
     const TypeInfo* target = type.target ? type.target() : nullptr;
-    if (target && !RootCarries(entry->tmpl->Root(), *target))
+    if (target && !FirstComponentOf(entry->tmpl->Root(), *target))
       return Fail(scope, pointer, "template " + Quoted(name) + " has no " + target->name + " on its root");
     ref->root = &entry->tmpl->Root();
   }
@@ -507,12 +506,7 @@ struct Builder::Impl {
         continue;
       }
       const TypeInfo& target = *p.type->target();
-      Component* found = nullptr;
-      for (const auto& c : object->Components())
-        if (c->Type().IsA(target)) {
-          found = c.get();
-          break;
-        }
+      Component* found = FirstComponentOf(*object, target);
       if (!found) {
         Fail(scope, p.pointer, "object " + Quoted(p.path) + " has no " + target.name);
         continue;

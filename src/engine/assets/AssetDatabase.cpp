@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/assets/AssetStore.h"
@@ -12,8 +13,6 @@
 namespace lh {
 namespace detail {
 namespace {
-
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // The line and column of a byte offset, both from 1.
 std::pair<int, int> LineColumn(const std::string& text, std::size_t offset) {
@@ -54,15 +53,10 @@ std::string ParseErrorMessage(const nlohmann::json::parse_error& e, const std::s
       at != std::string::npos &&
       std::sscanf(what.c_str() + at, "parse error at line %d, column %d", &line, &column) == 2) {
     if (auto colon = what.find(": ", at); colon != std::string::npos) detail = what.substr(colon + 2);
-    if (column < 1) {  // the parser counts a line break as column 0 of the next line: name the break itself
-      auto [l, c] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-      line = l;
-      column = c;
-    }
+    // The parser counts a line break as column 0 of the next line: name the break itself.
+    if (column < 1) std::tie(line, column) = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
   } else {
-    auto [l, c] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    line = l;
-    column = c;
+    std::tie(line, column) = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
     if (auto colon = what.find("parse error: "); colon != std::string::npos) detail = what.substr(colon + 13);
   }
   return AssetError::FormatMalformed(displayName, line, column, WithoutExcerpt(detail));

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Resource.h"
@@ -81,6 +82,9 @@ class Builder {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A name as messages show it: "Wave1" in quotes.
+inline std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Reads and parses a file. On failure returns nothing and appends the message.
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& displayName,

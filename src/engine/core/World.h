@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,7 +60,7 @@ class WorldSystem {
   virtual void EndFrame(World&) {}                      // after deferred destroys: stored settings
   virtual void ObjectDestroyed(World&, GameObject&) {}  // just before an object is deleted
   virtual void SceneUnloaded(World&) {}                 // after a scene's objects are all gone
-  virtual void SceneLoaded(World&) {}  // after the loader has filled the world
+  virtual void SceneLoaded(World&) {}                   // after the loader has filled the world
 
  private:
   friend class World;
@@ -151,6 +152,13 @@ class World {
     for (WorldSystem* s : systems_)
       if (auto* t = dynamic_cast<S*>(s)) return t;
     return nullptr;
+  }
+  // The same, for callers that cannot work without it: throws std::logic_error
+  // naming the system when the world has none (a wiring mistake, not bad data).
+  template <typename S>
+  S& RequireSystem(const char* name) const {
+    if (S* s = GetSystem<S>()) return *s;
+    throw std::logic_error(std::string("the world has no ") + name);
   }
 
   const Screen& screen() const { return screen_; }

@@ -7,10 +7,7 @@
 
 namespace lh {
 
-AudioSystem& AudioSystem::Of(const World& world) {
-  if (AudioSystem* s = Find(world)) return *s;
-  throw std::logic_error("the world has no AudioSystem");
-}
+AudioSystem& AudioSystem::Of(const World& world) { return world.RequireSystem<AudioSystem>("AudioSystem"); }
 
 void AudioSystem::SetMasterVolume(float volume) {
   if (!std::isnan(volume)) masterVolume_ = Clamp01(volume);

@@ -52,10 +52,7 @@ bool InputFrame::Empty() const {
   return keys.empty() && mouseButtons.empty() && !mousePosition && wheel == 0 && touches.empty();
 }
 
-Input& Input::Of(World& world) {
-  if (auto* s = world.GetSystem<Input>()) return *s;
-  throw std::logic_error("the world has no input system (Input)");
-}
+Input& Input::Of(World& world) { return world.RequireSystem<Input>("Input"); }
 
 void Input::BeginFrame(World& world) {
   scratch_.Clear();

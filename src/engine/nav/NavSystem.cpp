@@ -91,10 +91,7 @@ NavSystem::~NavSystem() {
   }
 }
 
-NavSystem& NavSystem::Of(const World& world) {
-  if (NavSystem* s = Find(world)) return *s;
-  throw std::logic_error("the world has no NavSystem");
-}
+NavSystem& NavSystem::Of(const World& world) { return world.RequireSystem<NavSystem>("NavSystem"); }
 
 bool NavSystem::HasMesh() const { return impl_->mesh != nullptr; }
 int NavSystem::CrowdCapacity() const { return impl_->capacity; }

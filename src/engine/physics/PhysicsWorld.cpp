@@ -85,11 +85,7 @@ PhysicsWorld* PhysicsWorld::Find(World& world) {
   return p;
 }
 
-PhysicsWorld& PhysicsWorld::Of(World& world) {
-  PhysicsWorld* p = Find(world);
-  if (!p) throw std::logic_error("PhysicsWorld: the world has no physics system");
-  return *p;
-}
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.RequireSystem<PhysicsWorld>("PhysicsWorld"); }
 
 void PhysicsWorld::Attach(World& world) {
   if (!world.GetSystem<PhysicsWorld>()) world.AddSystem(this);

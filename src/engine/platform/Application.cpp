@@ -4,10 +4,7 @@
 
 namespace lh {
 
-Application& Application::Of(const World& world) {
-  if (Application* a = Find(world)) return *a;
-  throw std::logic_error("the world has no Application");
-}
+Application& Application::Of(const World& world) { return world.RequireSystem<Application>("Application"); }
 
 void Application::Quit() {
   quitRequested_ = true;

@@ -24,8 +24,7 @@ const std::array<QualityPreset, GraphicsSettings::kQualityLevelCount>& GraphicsS
 GraphicsSettings::GraphicsSettings() { SetQualityLevel(kDefaultQualityLevel); }
 
 GraphicsSettings& GraphicsSettings::Of(const World& world) {
-  if (GraphicsSettings* g = Find(world)) return *g;
-  throw std::logic_error("the world has no GraphicsSettings");
+  return world.RequireSystem<GraphicsSettings>("GraphicsSettings");
 }
 
 bool GraphicsSettings::SetQualityLevel(int level) {

@@ -25,9 +25,6 @@ PrefsSystem::~PrefsSystem() {
   prefs_.Flush();
 }
 
-PrefsSystem& PrefsSystem::Of(const World& world) {
-  if (auto* s = world.GetSystem<PrefsSystem>()) return *s;
-  throw std::logic_error("the world has no stored settings (PrefsSystem)");
-}
+PrefsSystem& PrefsSystem::Of(const World& world) { return world.RequireSystem<PrefsSystem>("PrefsSystem"); }
 
 }  // namespace lh

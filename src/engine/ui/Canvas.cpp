@@ -1,8 +1,8 @@
 #include "engine/ui/Canvas.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "common/MathUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -29,7 +29,7 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) co
     return std::isfinite(scaleFactor) && scaleFactor > kSmallest ? scaleFactor : 1.0f;
   if (!(screenWidth > 0) || !(screenHeight > 0) || !(referenceResolution.x > 0) || !(referenceResolution.y > 0))
     return 1;
-  const float match = std::isfinite(matchWidthOrHeight) ? std::clamp(matchWidthOrHeight, 0.0f, 1.0f) : 0.0f;
+  const float match = std::isfinite(matchWidthOrHeight) ? Clamp01(matchWidthOrHeight) : 0.0f;
   const float logWidth = std::log2(screenWidth / referenceResolution.x);
   const float logHeight = std::log2(screenHeight / referenceResolution.y);
   const float scale = std::exp2(logWidth + (logHeight - logWidth) * match);

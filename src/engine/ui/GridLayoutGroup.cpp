@@ -8,6 +8,11 @@
 #include "engine/ui/RectTransform.h"
 
 namespace lh {
+namespace {
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+}  // namespace
 
 void GridLayoutGroup::SetLayout() {
   const auto* self = GetComponent<RectTransform>();
@@ -29,10 +34,10 @@ void GridLayoutGroup::SetLayout() {
   int cellsY = 1;
   if (constraint == GridConstraint::FixedColumnCount) {
     cellsX = count;
-    cellsY = (n + cellsX - 1) / cellsX;
+    cellsY = CeilDiv(n, cellsX);
   } else if (constraint == GridConstraint::FixedRowCount) {
     cellsY = count;
-    cellsX = (n + cellsY - 1) / cellsY;
+    cellsX = CeilDiv(n, cellsY);
   } else {
     auto fit = [](float space, float cell, float gap) {
       const float step = cell + gap;
@@ -48,11 +53,11 @@ void GridLayoutGroup::SetLayout() {
   if (startAxis == GridAxis::Horizontal) {
     perMainAxis = cellsX;
     actualX = std::clamp(cellsX, 1, n);
-    actualY = std::clamp(cellsY, 1, (n + perMainAxis - 1) / perMainAxis);
+    actualY = std::clamp(cellsY, 1, CeilDiv(n, perMainAxis));
   } else {
     perMainAxis = cellsY;
     actualY = std::clamp(cellsY, 1, n);
-    actualX = std::clamp(cellsX, 1, (n + perMainAxis - 1) / perMainAxis);
+    actualX = std::clamp(cellsX, 1, CeilDiv(n, perMainAxis));
   }
 
   const Vec2 required(static_cast<float>(actualX) * cellSize.x + static_cast<float>(actualX - 1) * spacing.x,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-
 #include "common/Vec2.h"
 
 namespace lh {
@@ -25,7 +23,6 @@ struct Rect {
   constexpr float yMax() const { return y + height; }
   constexpr Vec2 min() const { return {x, y}; }
   constexpr Vec2 max() const { return {x + width, y + height}; }
-  constexpr Vec2 position() const { return {x, y}; }
   constexpr Vec2 size() const { return {width, height}; }
   constexpr Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
 

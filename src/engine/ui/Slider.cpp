@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/MathUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace lh {
+namespace {
+
+bool IsVertical(SliderDirection d) { return d == SliderDirection::BottomToTop || d == SliderDirection::TopToBottom; }
+bool IsReversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
+
+}  // namespace
 
 float Slider::Clamped(float v) const {
   const float lo = std::min(minValue, maxValue);
@@ -52,12 +59,12 @@ void Slider::SetWholeNumbers(bool v) {
 
 float Slider::normalizedValue() const {
   if (maxValue == minValue) return 0;
-  return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+  return Clamp01((value - minValue) / (maxValue - minValue));
 }
 
 void Slider::SetNormalizedValue(float n) {
   if (std::isnan(n)) return;
-  SetValue(minValue + (maxValue - minValue) * std::clamp(n, 0.0f, 1.0f));
+  SetValue(minValue + (maxValue - minValue) * Clamp01(n));
 }
 
 bool Slider::IsInteractable() const {
@@ -71,8 +78,8 @@ void Slider::Awake() {
 
 void Slider::UpdateVisuals() {
   const float n = normalizedValue();
-  const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
-  const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  const bool vertical = IsVertical(direction);
+  const bool reversed = IsReversed(direction);
   auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
   if (RectTransform* fill = fillRect.Get()) {
     axis(fill->anchorMin) = reversed ? 1 - n : 0;
@@ -98,11 +105,11 @@ void Slider::FollowPointer(const PointerEventData& data) {
   Vec2 local;
   if (!track->ScreenPointToLocalPoint(data.position, local)) return;
   const Rect r = track->rect();
-  const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+  const bool vertical = IsVertical(direction);
   const float length = vertical ? r.height : r.width;
   if (length == 0) return;
-  float n = vertical ? (local.y - r.y) / r.height : (local.x - r.x) / r.width;
-  if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) n = 1 - n;
+  float n = vertical ? (local.y - r.y) / length : (local.x - r.x) / length;
+  if (IsReversed(direction)) n = 1 - n;
   SetNormalizedValue(n);
 }
 

@@ -53,11 +53,7 @@ void UiSystem::Attach(World& world) {
   world.AddSystem(this);
 }
 
-UiSystem& UiSystem::Of(World& world) {
-  UiSystem* ui = Find(world);
-  if (!ui) throw std::logic_error("the world has no UiSystem");
-  return *ui;
-}
+UiSystem& UiSystem::Of(World& world) { return world.RequireSystem<UiSystem>("UiSystem"); }
 
 void UiSystem::BeginFrame(World& world) {
   world_ = &world;
@@ -297,6 +293,7 @@ void UiSystem::DropdownOpened(Dropdown& dropdown) {
 // --- scripted actions ----------------------------------------------------------
 
 GameObject* UiSystem::FindByPath(const World& world, std::string_view path) {
+  if (path.empty()) return nullptr;
   std::vector<std::string_view> names;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -306,7 +303,6 @@ GameObject* UiSystem::FindByPath(const World& world, std::string_view path) {
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  if (path.empty()) return nullptr;
   for (Transform* root : world.Roots())
     if (GameObject* found = Descend(*root, names, 0)) return found;
   return nullptr;

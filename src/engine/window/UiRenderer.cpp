@@ -21,15 +21,14 @@ struct Box {
 };
 
 // The rectangle on screen: screen-space canvases give it directly; world-space
-// ones through the camera (the bounding box of the projected corners).
-bool ScreenBox(const RectTransform& rt, bool worldSpace, const World& world, Box& out) {
-  if (!worldSpace) {
+// ones through the camera (the bounding box of the projected corners); a null
+// camera marks the tree as screen space.
+bool ScreenBox(const RectTransform& rt, const Camera* camera, Box& out) {
+  if (!camera) {
     const Rect r = rt.ScreenRect();
     out = {r.x, r.y, r.width, r.height};
     return true;
   }
-  const Camera* camera = Camera::Main(world);
-  if (!camera) return false;
   Vec3 corners[4];
   rt.GetWorldCorners(corners);
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -117,12 +116,13 @@ void PaintImage(gl::UiPainter& p, const Image& image, Box b, Color c) {
 
 }  // namespace
 
-void UiRenderer::DrawTree(gl::UiPainter& painter, const World& world, const Transform& node, bool worldSpace) {
+void UiRenderer::DrawTree(gl::UiPainter& painter, const Transform& node, const Camera* worldCamera) {
   const GameObject& object = node.gameObject();
   if (!object.ActiveSelf()) return;
+  const bool worldSpace = worldCamera != nullptr;
   if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
     Box box{};
-    if (ScreenBox(*rt, worldSpace, world, box)) {
+    if (ScreenBox(*rt, worldCamera, box)) {
       const Image* image = object.GetComponent<Image>();
       const Text* text = object.GetComponent<Text>();
       const Graphic* graphic = image ? static_cast<const Graphic*>(image) : text;
@@ -131,6 +131,12 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const World& world, const Tran
         // canvas pixels to screen pixels (the scaler's factor); world-space boxes are already on screen
         const float scale = worldSpace ? 1.0f : (rt->canvas() ? rt->canvas()->scaleFactor() : 1.0f);
         const float textSize = text ? static_cast<float>(text->fontSize) * scale : 0;
+        auto paint = [&](const Box& b, Color colour) {
+          if (image) PaintImage(painter, *image, b, colour);
+          if (text)
+            painter.Text(b.x, b.y, b.w, b.h, text->text, textSize, colour, AlignOf(text->alignment),
+                         VAlignOf(text->alignment));
+        };
         // shadows and outlines underneath
         shadows_.clear();  // GetComponents appends
         object.GetComponents<Shadow>(shadows_);
@@ -143,21 +149,14 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const World& world, const Tran
           const int copies = outline ? 4 : 1;
           for (int i = 0; i < copies; ++i) {
             const float ox = (i % 2 == 0) ? dx : -dx, oy = (i < 2) ? dy : -dy;
-            const Box b{box.x + ox, box.y + oy, box.w, box.h};
-            if (image) PaintImage(painter, *image, b, sc);
-            if (text)
-              painter.Text(b.x, b.y, b.w, b.h, text->text, textSize, sc, AlignOf(text->alignment),
-                           VAlignOf(text->alignment));
+            paint(Box{box.x + ox, box.y + oy, box.w, box.h}, sc);
           }
         }
-        if (image) PaintImage(painter, *image, box, c);
-        if (text)
-          painter.Text(box.x, box.y, box.w, box.h, text->text, textSize, c, AlignOf(text->alignment),
-                       VAlignOf(text->alignment));
+        paint(box, c);
       }
     }
   }
-  for (int i = 0; i < node.ChildCount(); ++i) DrawTree(painter, world, *node.GetChild(i), worldSpace);
+  for (int i = 0; i < node.ChildCount(); ++i) DrawTree(painter, *node.GetChild(i), worldCamera);
 }
 
 void UiRenderer::Draw(gl::UiPainter& painter, const World& world, int /*width*/, int /*height*/) {
@@ -168,8 +167,14 @@ void UiRenderer::Draw(gl::UiPainter& painter, const World& world, int /*width*/,
     if (aw != bw) return aw;  // world-space canvases first, under the HUD
     return a->sortingOrder < b->sortingOrder;
   });
+  // world-space canvases go through the main camera, looked up once for the frame
+  const Camera* camera = Camera::Main(world);
   for (const Canvas* canvas : canvases_) {
-    DrawTree(painter, world, canvas->transform(), canvas->renderMode == CanvasRenderMode::WorldSpace);
+    if (canvas->renderMode != CanvasRenderMode::WorldSpace) {
+      DrawTree(painter, canvas->transform(), nullptr);
+    } else if (camera) {
+      DrawTree(painter, canvas->transform(), camera);
+    }
   }
 }
 

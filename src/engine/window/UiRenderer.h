@@ -7,6 +7,7 @@ namespace lh {
 class World;
 class Transform;
 class Canvas;
+class Camera;
 class Shadow;
 
 namespace gl {
@@ -24,7 +25,8 @@ class UiRenderer {
   void Draw(gl::UiPainter& painter, const World& world, int width, int height);
 
  private:
-  void DrawTree(gl::UiPainter& painter, const World& world, const Transform& node, bool worldSpace);
+  // worldCamera: the camera a world-space tree projects through; null for a screen-space tree
+  void DrawTree(gl::UiPainter& painter, const Transform& node, const Camera* worldCamera);
 
   std::vector<Canvas*> canvases_;  // scratch
   std::vector<Shadow*> shadows_;

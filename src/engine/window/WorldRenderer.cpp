@@ -16,12 +16,12 @@
 namespace lh {
 namespace {
 
-gl::Mat4 ModelMatrix(const Transform& t, Vec3 extraScale = Vec3(1, 1, 1)) {
+gl::Mat4 ModelMatrix(const Transform& t) {
   const Quat r = t.Rotation();
   const Vec3 s = t.LossyScale();
-  const Vec3 x = r * Vec3(s.x * extraScale.x, 0, 0);
-  const Vec3 y = r * Vec3(0, s.y * extraScale.y, 0);
-  const Vec3 z = r * Vec3(0, 0, s.z * extraScale.z);
+  const Vec3 x = r * Vec3(s.x, 0, 0);
+  const Vec3 y = r * Vec3(0, s.y, 0);
+  const Vec3 z = r * Vec3(0, 0, s.z);
   const Vec3 p = t.Position();
   return {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x, p.y, p.z, 1};
 }
@@ -32,9 +32,8 @@ gl::Mat4 ViewMatrix(const Transform& t) {
   const Quat r = t.Rotation();
   const Vec3 right = r * Vec3::Right(), up = r * Vec3::Up(), fwd = r * Vec3::Forward();
   const Vec3 e = t.Position();
-  auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-  return {right.x, up.x, -fwd.x, 0, right.y,        up.y,        -fwd.y,      0,
-          right.z, up.z, -fwd.z, 0, -dot(right, e), -dot(up, e), dot(fwd, e), 1};
+  const float tx = -Vec3::Dot(right, e), ty = -Vec3::Dot(up, e), tz = Vec3::Dot(fwd, e);
+  return {right.x, up.x, -fwd.x, 0, right.y, up.y, -fwd.y, 0, right.z, up.z, -fwd.z, 0, tx, ty, tz, 1};
 }
 
 gl::Mat4 Projection(float fovDegrees, float aspect, float nearPlane, float farPlane) {

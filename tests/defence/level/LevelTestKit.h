@@ -30,13 +30,19 @@ struct SpawnerSpec {
 
 class DefenceScene {
  public:
+  static UnitSpec Fighter(const char* name, const char* tag, const char* attackTag, int maxHitPoints,
+                          float deathDuration) {
+    UnitSpec spec;
+    spec.name = name;
+    spec.tag = tag;
+    spec.attackTag = attackTag;
+    spec.maxHitPoints = maxHitPoints;
+    spec.deathDuration = deathDuration;
+    return spec;
+  }
+
   explicit DefenceScene(float enemyDeathDuration = 0.5f) {
-    UnitSpec enemy;
-    enemy.name = "Enemy";
-    enemy.tag = "Enemy";
-    enemy.attackTag = "Soldier";
-    enemy.maxHitPoints = 10;
-    enemy.deathDuration = enemyDeathDuration;
+    UnitSpec enemy = Fighter("Enemy", "Enemy", "Soldier", 10, enemyDeathDuration);
     enemy.enemySeeker = true;
     MakeUnitTemplate(enemyTemplate, enemy);
   }
@@ -68,13 +74,7 @@ class DefenceScene {
 
   // The king (tagged "Soldier") and the camera rig.
   void AddKingAndCamera(float kingDeathDuration = 0.25f) {
-    UnitSpec spec;
-    spec.name = "King";
-    spec.tag = "Soldier";
-    spec.attackTag = "Enemy";
-    spec.maxHitPoints = 100;
-    spec.deathDuration = kingDeathDuration;
-    kingUnit = MakeUnit(w.world, spec, /*enable=*/false);
+    kingUnit = MakeUnit(w.world, Fighter("King", "Soldier", "Enemy", 100, kingDeathDuration), /*enable=*/false);
     king = kingUnit->gameObject().AddComponent<King>();
     king->unit = kingUnit;
     lh::GameObject* rig = w.world.CreateObject("CameraRig");

@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/TypeRegistry.h"
+#include "support/TestRecords.h"
 
 // Small component and resource types covering every kind of field value,
 // shared by the asset tests.
@@ -55,16 +56,6 @@ class Health : public Component {
     t.State<&Health::currentHitPoints>("CurrentHitPoints");
   }
   void Awake() override { currentHitPoints = maxHitPoints; }
-};
-
-struct Slot {
-  Ref<GameObject> holder;
-  int weight = 0;
-  static void Describe(TypeBuilder<Slot>& t) {
-    t.Name("Slot");
-    t.Field<&Slot::holder>("holder");
-    t.Field<&Slot::weight>("weight");
-  }
 };
 
 class Unit : public Component {

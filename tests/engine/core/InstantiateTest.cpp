@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Template.h"
+#include "support/TestRecords.h"
 #include "support/TestWorld.h"
 
 namespace lh {
@@ -15,15 +16,7 @@ class Health : public Component {
   }
 };
 
-struct Slot {
-  Ref<GameObject> holder;
-  int weight = 0;
-  static void Describe(TypeBuilder<Slot>& t) {
-    t.Name("Slot");
-    t.Field<&Slot::holder>("holder");
-    t.Field<&Slot::weight>("weight");
-  }
-};
+using test::Slot;
 
 class Unit : public Component {
  public:

@@ -22,6 +22,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/window/SdlWindow.h"
 #include "engine/window/UiRenderer.h"
+#include "engine/window/WindowShell.h"
 #include "support/TestWorld.h"
 
 namespace lh {
@@ -40,7 +41,7 @@ class GlFrame : public ::testing::Test {
     std::string error;
     if (!window.Open(options, error)) GTEST_SKIP() << "no OpenGL context: " << error;
     ASSERT_TRUE(gl.Init(error)) << error;
-    ASSERT_TRUE(painter.Init("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error)) << error;
+    ASSERT_TRUE(painter.Init(ShellOptions().fontPath, error)) << error;
     w.world.SetScreenSize(kW, kH);
     ui.Attach(w.world);
     canvas = w.world.CreateObject("Canvas");

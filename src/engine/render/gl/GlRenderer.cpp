@@ -107,21 +107,29 @@ precision mediump float;
 void main() {}
 )";
 
+// True when the shader or program reached the status; otherwise the error
+// gets its log after the prefix, and the object is deleted.
+using GetStatus = void (*)(GLuint, GLenum, GLint*);
+using GetLog = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
+bool Check(unsigned id, GLenum status, GetStatus getStatus, GetLog getLog, void (*destroy)(GLuint), const char* prefix,
+           std::string& error) {
+  GLint ok = 0;
+  getStatus(id, status, &ok);
+  if (ok) return true;
+  char log[1024] = {};
+  getLog(id, sizeof log, nullptr, log);
+  error = std::string(prefix) + log;
+  destroy(id);
+  return false;
+}
+
 unsigned Compile(GLenum kind, const char* body, std::string& error) {
   const std::string source = std::string("#version 330 core\n") + body;
   const char* text = source.c_str();
   const unsigned shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
+  if (!Check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "shader: ", error)) return 0;
   return shader;
 }
 
@@ -139,23 +147,15 @@ unsigned Link(const char* vertex, const char* fragment, std::string& error) {
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
-    glDeleteProgram(program);
+  if (!Check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "shader link: ", error))
     return 0;
-  }
   return program;
 }
 
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// A unit vector; a (near) zero one points straight down.
 Vec3 Normalised(Vec3 v) {
-  const float l = std::sqrt(Dot(v, v));
-  return l > 1e-6f ? Vec3(v.x / l, v.y / l, v.z / l) : Vec3(0, -1, 0);
+  const float l = v.Length();
+  return l > 1e-6f ? v / l : Vec3::Down();
 }
 
 // Normals go through the inverse transpose of the model's 3 × 3 part, so
@@ -200,14 +200,14 @@ Mat4 Multiply(const Mat4& a, const Mat4& b) {
 Mat4 LightViewProjection(Vec3 direction, Vec3 centre, float radius, int mapSize) {
   const Vec3 f = Normalised(direction);
   const Vec3 helper = std::abs(f.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  const Vec3 right = Normalised(Cross(helper, f));
-  const Vec3 up = Cross(f, right);
+  const Vec3 right = Normalised(Vec3::Cross(helper, f));
+  const Vec3 up = Vec3::Cross(f, right);
   radius = std::max(radius, 0.5f);
   // snap the centre across the light to whole texels
   const float texel = 2 * radius / static_cast<float>(std::max(mapSize, 1));
-  const float cx = std::floor(Dot(right, centre) / texel) * texel;
-  const float cy = std::floor(Dot(up, centre) / texel) * texel;
-  const float cz = Dot(f, centre);
+  const float cx = std::floor(Vec3::Dot(right, centre) / texel) * texel;
+  const float cy = std::floor(Vec3::Dot(up, centre) / texel) * texel;
+  const float cz = Vec3::Dot(f, centre);
   // depth: casters up to a tall tree's height above the box, receivers below it
   const float depth = radius + 30;
   const float sx = 1 / radius, sz = 1 / depth;

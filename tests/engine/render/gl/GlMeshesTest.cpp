@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 
+#include "common/Vec3.h"
 #include "engine/render/gl/GlMeshes.h"
 
 namespace lh::gl {
 namespace {
 
-struct P {
-  float x, y, z;
-};
-P Pos(const MeshData& m, std::uint32_t i) { return {m.vertices[i * 6], m.vertices[i * 6 + 1], m.vertices[i * 6 + 2]}; }
-P Normal(const MeshData& m, std::uint32_t i) {
+Vec3 Pos(const MeshData& m, std::uint32_t i) {
+  return {m.vertices[i * 6], m.vertices[i * 6 + 1], m.vertices[i * 6 + 2]};
+}
+Vec3 Normal(const MeshData& m, std::uint32_t i) {
   return {m.vertices[i * 6 + 3], m.vertices[i * 6 + 4], m.vertices[i * 6 + 5]};
 }
 
@@ -20,7 +20,7 @@ P Normal(const MeshData& m, std::uint32_t i) {
 TEST(GlMeshes, EveryTriangleFacesAlongItsNormalsAndShapesHaveTheirSize) {
   struct Case {
     MeshShape shape;
-    P min, max;
+    Vec3 min, max;
   };
   const Case cases[] = {
       {MeshShape::Cube, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
@@ -35,9 +35,9 @@ TEST(GlMeshes, EveryTriangleFacesAlongItsNormalsAndShapesHaveTheirSize) {
     const MeshData m = BuildMesh(c.shape);
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
-    P lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     for (std::size_t v = 0; v < m.VertexCount(); ++v) {
-      const P p = Pos(m, static_cast<std::uint32_t>(v));
+      const Vec3 p = Pos(m, static_cast<std::uint32_t>(v));
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
@@ -49,20 +49,16 @@ TEST(GlMeshes, EveryTriangleFacesAlongItsNormalsAndShapesHaveTheirSize) {
     EXPECT_NEAR(hi.z, c.max.z, 1e-4f);
     int wrong = 0, degenerate = 0;
     for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-      const P a = Pos(m, m.indices[t]), b = Pos(m, m.indices[t + 1]), d = Pos(m, m.indices[t + 2]);
-      const P e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{d.x - a.x, d.y - a.y, d.z - a.z};
-      const P n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-      const float area = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      const Vec3 a = Pos(m, m.indices[t]), b = Pos(m, m.indices[t + 1]), d = Pos(m, m.indices[t + 2]);
+      const Vec3 n = Vec3::Cross(b - a, d - a);
+      const float area = n.Length();
       if (area < 1e-7f) {
         ++degenerate;  // the poles of a lathe: harmless slivers
         continue;
       }
-      P avg{0, 0, 0};
-      for (int k = 0; k < 3; ++k) {
-        const P vn = Normal(m, m.indices[t + k]);
-        avg = {avg.x + vn.x, avg.y + vn.y, avg.z + vn.z};
-      }
-      if (n.x * avg.x + n.y * avg.y + n.z * avg.z <= 0) ++wrong;
+      Vec3 avg;
+      for (int k = 0; k < 3; ++k) avg += Normal(m, m.indices[t + k]);
+      if (Vec3::Dot(n, avg) <= 0) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_LT(degenerate * 3, static_cast<int>(m.indices.size()));
