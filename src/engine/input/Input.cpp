@@ -62,33 +62,21 @@ void Input::BeginFrame(World& world) {
 
 void Input::Apply(const InputFrame& frame) {
   // Edges last one frame.
-  for (KeyState& k : keys_) k.down = k.up = false;
+  for (KeyState& k : keys_) k.down = k.up = k.waiting = false;
   std::fill(std::begin(buttonDown_), std::end(buttonDown_), false);
   std::fill(std::begin(buttonUp_), std::end(buttonUp_), false);
+  std::fill(std::begin(buttonWaiting_), std::end(buttonWaiting_), false);
+  fingerNews_.clear();
 
-  // Keys and buttons in the order they happened: a press and release within
-  // one frame reads as down and up this frame, not held.
-  for (const InputFrame::KeyChange& change : frame.keys) {
-    KeyState& k = KeyFor(change.key);
-    if (change.down) {
-      if (!k.held) k.down = true;
-      k.held = true;
-    } else {
-      if (k.held) k.up = true;
-      k.held = false;
-    }
-  }
-  for (const InputFrame::ButtonChange& change : frame.mouseButtons) {
-    if (!ValidButton(change.button, kMouseButtons)) continue;
-    bool& held = buttonHeld_[change.button];
-    if (change.down) {
-      if (!held) buttonDown_[change.button] = true;
-      held = true;
-    } else {
-      if (held) buttonUp_[change.button] = true;
-      held = false;
-    }
-  }
+  // What was held back last frame happened first, then this frame's news, each
+  // in the order it happened. Either may be held back (again) for the next.
+  std::swap(carried_, waiting_);
+  waiting_.Clear();
+
+  for (const InputFrame::KeyChange& change : carried_.keys) ApplyKey(change);
+  for (const InputFrame::KeyChange& change : frame.keys) ApplyKey(change);
+  for (const InputFrame::ButtonChange& change : carried_.mouseButtons) ApplyButton(change);
+  for (const InputFrame::ButtonChange& change : frame.mouseButtons) ApplyButton(change);
 
   mouseDelta_ = Vec2();
   if (frame.mousePosition) {
@@ -105,32 +93,85 @@ void Input::Apply(const InputFrame& frame) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vec2();
   }
+  for (const InputFrame::TouchReport& report : carried_.touches) ApplyTouch(report);
   for (const InputFrame::TouchReport& report : frame.touches) ApplyTouch(report);
+  carried_.Clear();
+}
+
+void Input::ApplyKey(const InputFrame::KeyChange& change) {
+  KeyState& k = KeyFor(change.key);
+  const bool changes = change.down != k.held;
+  if (k.waiting || (changes && (k.down || k.up))) {
+    k.waiting = true;
+    waiting_.keys.push_back(change);
+    return;
+  }
+  if (!changes) return;  // a repeat of what it already is
+  k.held = change.down;
+  (change.down ? k.down : k.up) = true;
+}
+
+void Input::ApplyButton(const InputFrame::ButtonChange& change) {
+  if (!ValidButton(change.button, kMouseButtons)) return;
+  const int b = change.button;
+  const bool changes = change.down != buttonHeld_[b];
+  if (buttonWaiting_[b] || (changes && (buttonDown_[b] || buttonUp_[b]))) {
+    buttonWaiting_[b] = true;
+    waiting_.mouseButtons.push_back(change);
+    return;
+  }
+  if (!changes) return;
+  buttonHeld_[b] = change.down;
+  (change.down ? buttonDown_[b] : buttonUp_[b]) = true;
+}
+
+Input::FingerNews& Input::NewsFor(int fingerId) {
+  for (FingerNews& n : fingerNews_)
+    if (n.fingerId == fingerId) return n;
+  fingerNews_.push_back(FingerNews{fingerId, false, false});
+  return fingerNews_.back();
 }
 
 void Input::ApplyTouch(const InputFrame::TouchReport& report) {
   auto it =
       std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == report.fingerId; });
-  if (it == touches_.end()) {
-    // A finger we never saw go down: news of its lifting means nothing; any
-    // other news means it is down now.
-    if (report.phase == TouchPhase::Ended || report.phase == TouchPhase::Canceled) return;
-    touches_.push_back(Touch{report.fingerId, TouchPhase::Began, report.position, Vec2()});
+  const bool down = it != touches_.end() && it->phase != TouchPhase::Ended && it->phase != TouchPhase::Canceled;
+  const bool lifts = report.phase == TouchPhase::Ended || report.phase == TouchPhase::Canceled;
+  // A Began always starts a touch (the same finger down again without a lift
+  // between is a fresh touch); other news of a finger that is not down means
+  // it is down now; a lift ends a finger that is down.
+  const bool changes = report.phase == TouchPhase::Began || (lifts ? down : !down);
+  FingerNews& news = NewsFor(report.fingerId);
+  if (news.waiting || (changes && news.changed)) {
+    news.waiting = true;
+    waiting_.touches.push_back(report);
     return;
   }
-  Touch& t = *it;
-  if (report.phase == TouchPhase::Began) {
-    // The same finger down again without a lift between: a fresh touch.
-    t = Touch{report.fingerId, TouchPhase::Began, report.position, Vec2()};
+  if (!changes) {
+    if (!down) return;  // the lift of a finger we never saw go down
+    // A finger that went down this frame stays Began, with no movement: there
+    // is no last frame to move from.
+    Touch& t = *it;
+    if (t.phase != TouchPhase::Began) {
+      t.deltaPosition += report.position - t.position;
+      t.phase = report.phase;
+    }
+    t.position = report.position;
     return;
   }
-  // A finger that went down this frame stays Began (with no movement: there
-  // is no last frame to move from) unless it also lifts.
-  const bool beganNow = t.phase == TouchPhase::Began;
-  if (!beganNow) t.deltaPosition += report.position - t.position;
-  t.position = report.position;
-  if (beganNow && report.phase != TouchPhase::Ended && report.phase != TouchPhase::Canceled) return;
-  t.phase = report.phase;
+  news.changed = true;
+  if (lifts) {
+    Touch& t = *it;
+    t.deltaPosition += report.position - t.position;
+    t.position = report.position;
+    t.phase = report.phase;
+    return;
+  }
+  const Touch fresh{report.fingerId, TouchPhase::Began, report.position, Vec2()};
+  if (it != touches_.end())
+    *it = fresh;
+  else
+    touches_.push_back(fresh);
 }
 
 const Input::KeyState* Input::FindKey(std::string_view key) const {

@@ -41,11 +41,11 @@ struct InputFrame {
     Vec2 position;
   };
 
-  std::vector<KeyChange> keys;
-  std::vector<ButtonChange> mouseButtons;
-  std::optional<Vec2> mousePosition;  // the pointer's new position, if it moved
-  float wheel = 0;                    // scroll this frame, in "Mouse ScrollWheel" units (0.1 a notch)
-  std::vector<TouchReport> touches;
+  std::vector<KeyChange> keys{};
+  std::vector<ButtonChange> mouseButtons{};
+  std::optional<Vec2> mousePosition{};  // the pointer's new position, if it moved
+  float wheel = 0;                      // scroll this frame, in "Mouse ScrollWheel" units (0.1 a notch)
+  std::vector<TouchReport> touches{};
 
   void Clear();
   bool Empty() const;
@@ -64,6 +64,15 @@ class InputBackend {
 // the first thing of every frame, asks the back end what happened and builds
 // the state that components read during the frame. Add it before any system
 // that reads it (the UI).
+//
+// Each key, mouse button and finger changes at most once a frame (down or up;
+// a finger begins or ends). A quick click or tap whose press and release fall
+// into one frame therefore reads as a press in that frame (held, as if the
+// release had come just after it) and the release in the next; whatever that
+// key, button or finger reported after the held-back change waits with it, in
+// order, while the others go on. So a reader that looks at one edge a frame
+// (down, else up, else held) never loses a press or a release, and a touch's
+// single phase can say Began and then Ended.
 //
 // Keys are named as strings and compared without regard to case ("A" == "a").
 // Axes: "Mouse X" and "Mouse Y" are the pointer's movement since the last
@@ -104,23 +113,37 @@ class Input : public WorldSystem {
   struct KeyState {
     std::string key;  // lower case
     bool held = false;
-    bool down = false;  // this frame
-    bool up = false;    // this frame
+    bool down = false;     // this frame
+    bool up = false;       // this frame
+    bool waiting = false;  // this frame: a change was held back, so every later one waits too
+  };
+  // A finger that changed this frame, or has reports waiting for the next.
+  struct FingerNews {
+    int fingerId;
+    bool changed;  // began or ended this frame
+    bool waiting;  // a report was held back, so every later one waits too
   };
   const KeyState* FindKey(std::string_view key) const;
   KeyState& KeyFor(std::string_view key);
+  void ApplyKey(const InputFrame::KeyChange& change);
+  void ApplyButton(const InputFrame::ButtonChange& change);
   void ApplyTouch(const InputFrame::TouchReport& report);
+  FingerNews& NewsFor(int fingerId);
 
   InputBackend* backend_ = nullptr;
   InputFrame scratch_;
+  InputFrame waiting_;          // changes held back for the next frame, in the order they happened
+  InputFrame carried_;          // last frame's held-back changes while they are applied
   std::vector<KeyState> keys_;  // every key seen so far; few, so a linear search
   bool buttonHeld_[kMouseButtons] = {};
   bool buttonDown_[kMouseButtons] = {};
   bool buttonUp_[kMouseButtons] = {};
+  bool buttonWaiting_[kMouseButtons] = {};  // as KeyState::waiting
   Vec2 mousePosition_;
   Vec2 mouseDelta_;  // pixels since the last frame
   float wheel_ = 0;
   std::vector<Touch> touches_;
+  std::vector<FingerNews> fingerNews_;  // this frame's; few fingers, so a linear search
 };
 
 }  // namespace lh

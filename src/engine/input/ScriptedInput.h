@@ -46,7 +46,9 @@ struct UiAction {
 //   {"frame":30,"dropdown":"path","value":3}
 //   {"frame":30,"slider":"path","value":0.5}
 //
-// Blank lines are skipped. A finger held without a new line is Stationary.
+// Blank lines are skipped. A finger held without a new line is Stationary. A
+// press and release in one frame (a "began" and an "ended", mouse_button or key
+// down and up) read as the press in that frame and the release in the next.
 // The first finger also drives the mouse, as touch screens do: it moves the
 // pointer, and its going down and up press and release mouse button 0.
 class ScriptedInput : public InputBackend {

@@ -7,7 +7,9 @@ namespace lh::sdl {
 // Input from SDL events: keys, mouse buttons, motion, wheel, and touches from
 // touch devices. On a desktop without touches the mouse stands in for the first
 // finger: left button down, moves while held, up = began, moved (or stationary),
-// ended. Window events are kept for the shell: a quit request and the new size.
+// ended. A quick click puts its down and up into one poll; both are reported in
+// order, and Input reads the release a frame after the press. Window events are
+// kept for the shell: a quit request and the new size.
 class SdlInput : public InputBackend {
  public:
   explicit SdlInput(int windowHeight) : height_(windowHeight) {}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/input/ManualInput.h"
 #include "support/TestWorld.h"
@@ -27,7 +30,6 @@ TEST_F(InputTest, KeyEdgesLastOneFrameAndNamesIgnoreCase) {
       {{{"x", true}}, true, false, false},  // a repeat is no new press
       {{{"x", false}}, false, false, true},
       {{}, false, false, false},
-      {{{"x", true}, {"x", false}}, false, true, true},  // tapped within one frame
   };
   for (std::size_t i = 0; i < frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));
@@ -135,6 +137,109 @@ TEST_F(InputTest, BeganAndMovedInOneFrameStaysBegan) {
   EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
   EXPECT_EQ(input.GetTouch(0).position.x, 4);
   EXPECT_EQ(input.GetTouch(0).deltaPosition.x, 0);
+}
+
+// What the readers of one frame see: the key "x", mouse button 0 and every
+// finger, as "x down held; b0 up; f0 began (10,20) +(0,0)".
+std::string Seen(const Input& input) {
+  std::vector<std::string> parts;
+  auto flags = [](std::string name, bool down, bool up, bool held) {
+    if (!down && !up && !held) return std::string();
+    if (down) name += " down";
+    if (up) name += " up";
+    if (held) name += " held";
+    return name;
+  };
+  if (auto x = flags("x", input.GetKeyDown("x"), input.GetKeyUp("x"), input.GetKey("x")); !x.empty())
+    parts.push_back(x);
+  if (auto b = flags("b0", input.GetMouseButtonDown(0), input.GetMouseButtonUp(0), input.GetMouseButton(0)); !b.empty())
+    parts.push_back(b);
+  auto number = [](float v) { return std::to_string(static_cast<int>(v)); };
+  for (int i = 0; i < input.touchCount(); ++i) {
+    const Touch& t = input.GetTouch(i);
+    parts.push_back("f" + std::to_string(t.fingerId) + " " + TouchPhaseName(t.phase) + " (" + number(t.position.x) +
+                    "," + number(t.position.y) + ") +(" + number(t.deltaPosition.x) + "," + number(t.deltaPosition.y) +
+                    ")");
+  }
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : "; ") + p;
+  return out;
+}
+
+// A press and a release that a back end reports in one frame must both reach
+// the readers: each key, button and finger changes at most once a frame, and
+// what came after waits for the next frame, in order.
+TEST(InputWithinOneFrame, EveryPressAndReleaseIsSeen) {
+  using P = TouchPhase;
+  struct Case {
+    const char* name;
+    std::vector<InputFrame> frames;     // what the back end reports, frame by frame
+    std::vector<std::string> expected;  // what readers see, frame by frame
+  };
+  const std::vector<Case> cases = {
+      {"a key tapped within one frame", {{.keys = {{"x", true}, {"x", false}}}, {}, {}}, {"x down held", "x up", ""}},
+      {"a key pressed, released and pressed again within one frame",
+       {{.keys = {{"x", true}, {"X", false}, {"x", true}}}, {}, {}, {}},
+       {"x down held", "x up", "x down held", "x held"}},
+      {"a held key released and pressed again within one frame",
+       {{.keys = {{"x", true}}}, {.keys = {{"x", false}, {"x", true}}}, {}},
+       {"x down held", "x up", "x down held"}},
+      {"a repeated press is no change and holds nothing back",
+       {{.keys = {{"x", true}}}, {.keys = {{"x", true}, {"x", false}}}, {}},
+       {"x down held", "x up", ""}},
+      {"a quick mouse click", {{.mouseButtons = {{0, true}, {0, false}}}, {}, {}}, {"b0 down held", "b0 up", ""}},
+      {"a double click within one frame",
+       {{.mouseButtons = {{0, true}, {0, false}, {0, true}, {0, false}}}, {}, {}, {}, {}},
+       {"b0 down held", "b0 up", "b0 down held", "b0 up", ""}},
+      {"a finger tapped within one frame",
+       {{.touches = {{0, P::Began, {10, 20}}, {0, P::Ended, {12, 20}}}}, {}, {}},
+       {"f0 began (10,20) +(0,0)", "f0 ended (12,20) +(2,0)", ""}},
+      {"began, moved and ended within one frame: the lift carries its own point",
+       {{.touches = {{0, P::Began, {0, 0}}, {0, P::Moved, {4, 3}}, {0, P::Ended, {5, 3}}}}, {}},
+       {"f0 began (4,3) +(0,0)", "f0 ended (5,3) +(1,0)"}},
+      {"a canceled tap",
+       {{.touches = {{0, P::Began, {1, 1}}, {0, P::Canceled, {1, 1}}}}, {}, {}},
+       {"f0 began (1,1) +(0,0)", "f0 canceled (1,1) +(0,0)", ""}},
+      {"a held finger lifted and put down again within one frame",
+       {{.touches = {{0, P::Began, {1, 1}}}}, {.touches = {{0, P::Ended, {2, 2}}, {0, P::Began, {3, 3}}}}, {}, {}},
+       {"f0 began (1,1) +(0,0)", "f0 ended (2,2) +(1,1)", "f0 began (3,3) +(0,0)", "f0 stationary (3,3) +(0,0)"}},
+      {"a lifted finger that moves again is down again, the frame after",
+       {{.touches = {{0, P::Began, {1, 1}}}}, {.touches = {{0, P::Ended, {2, 2}}, {0, P::Moved, {3, 3}}}}, {}},
+       {"f0 began (1,1) +(0,0)", "f0 ended (2,2) +(1,1)", "f0 began (3,3) +(0,0)"}},
+      {"two taps within one frame",
+       {{.touches = {{0, P::Began, {1, 1}}, {0, P::Ended, {1, 1}}, {0, P::Began, {5, 5}}, {0, P::Ended, {6, 5}}}},
+        {},
+        {},
+        {},
+        {}},
+       {"f0 began (1,1) +(0,0)", "f0 ended (1,1) +(0,0)", "f0 began (5,5) +(0,0)", "f0 ended (6,5) +(1,0)", ""}},
+      {"the next frame's news waits behind a lift held back",
+       {{.touches = {{0, P::Began, {1, 1}}, {0, P::Ended, {1, 1}}}}, {.touches = {{0, P::Began, {5, 5}}}}, {}},
+       {"f0 began (1,1) +(0,0)", "f0 ended (1,1) +(0,0)", "f0 began (5,5) +(0,0)"}},
+      {"what is held back for one finger or key keeps no other waiting",
+       {{.keys = {{"x", true}}, .touches = {{0, P::Began, {1, 1}}, {0, P::Ended, {1, 1}}, {1, P::Began, {7, 7}}}},
+        {.keys = {{"x", false}}, .touches = {{1, P::Ended, {8, 7}}}},
+        {}},
+       {"x down held; f0 began (1,1) +(0,0); f1 began (7,7) +(0,0)",
+        "x up; f0 ended (1,1) +(0,0); f1 ended (8,7) +(1,0)", ""}},
+      {"the mouse standing in for the first finger keeps step with it",
+       {{.mouseButtons = {{0, true}, {0, false}}, .touches = {{0, P::Began, {3, 4}}, {0, P::Ended, {3, 4}}}}, {}, {}},
+       {"b0 down held; f0 began (3,4) +(0,0)", "b0 up; f0 ended (3,4) +(0,0)", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualInput reports;
+    Input fresh(&reports);
+    test::TestWorld world;
+    world.world.AddSystem(&fresh);
+    ASSERT_EQ(c.frames.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i + 1));
+      reports.next() = c.frames[i];
+      world.Step();
+      EXPECT_EQ(Seen(fresh), c.expected[i]);
+    }
+  }
 }
 
 TEST(InputLookup, FindAndOf) {

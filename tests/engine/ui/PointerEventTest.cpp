@@ -118,5 +118,42 @@ TEST_F(PointerEventTest, MouseAndTouchFromInputBecomePointerEvents) {
   EXPECT_EQ(probe->data[0].pointerId, 7);
 }
 
+// A quick click or tap whose press and release the back end reports in one
+// frame: the widget gets its down, up and click once each, as for a slow one.
+TEST_F(PointerEventTest, QuickClicksAndTapsWithinOneFrameAreClicks) {
+  UseInput();
+  using P = TouchPhase;
+  struct Case {
+    const char* name;
+    InputFrame frame;  // everything the back end saw, in one frame
+    Events expected;
+  };
+  const Vec2 at(500, 250);
+  const std::vector<Case> cases = {
+      {"a quick mouse click", {.mouseButtons = {{0, true}, {0, false}}, .mousePosition = at}, {"down", "up", "click"}},
+      {"a quick tap", {.touches = {{3, P::Began, at}, {3, P::Ended, at}}}, {"down", "up", "click"}},
+      {"a quick click of the mouse standing in for the first finger",
+       {.mouseButtons = {{0, true}, {0, false}},
+        .mousePosition = at,
+        .touches = {{0, P::Began, at}, {0, P::Ended, at}}},
+       {"down", "up", "click"}},
+      {"a double click within one frame",
+       {.mouseButtons = {{0, true}, {0, false}, {0, true}, {0, false}}, .mousePosition = at},
+       {"down", "up", "click", "down", "up", "click"}},
+      {"two taps within one frame",
+       {.touches = {{3, P::Began, at}, {3, P::Ended, at}, {3, P::Began, at}, {3, P::Ended, at}}},
+       {"down", "up", "click", "down", "up", "click"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe->events.clear();
+    manual.next() = c.frame;
+    w.Step(6);  // the first frame and what it held back for the next ones
+    Events kinds;
+    for (const std::string& e : probe->events) kinds.push_back(e.substr(0, e.find(' ')));
+    EXPECT_EQ(kinds, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace lh

@@ -83,6 +83,44 @@ TEST_F(SdlInputTest, LeftMouseButtonDrawsLikeTheFirstFinger) {
   EXPECT_EQ(input.touchCount(), 0);
 }
 
+// A quick click (or a touchpad tap) puts its press and release into one poll;
+// the game must still see the first finger go down and come up, and the button
+// go down and up, each exactly once.
+TEST_F(SdlInputTest, QuickClickInOnePollIsAPressThenARelease) {
+  sdl.SetWindowSize(1280, 720);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 550);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 550);
+  Frame();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_FLOAT_EQ(input.GetTouch(0).position.y, 170);
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_TRUE(input.GetMouseButton(0));
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+
+  Frame();  // no new events: the release arrives now
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_FLOAT_EQ(input.GetTouch(0).position.x, 640);
+  EXPECT_FALSE(input.GetMouseButtonDown(0));
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  EXPECT_FALSE(input.GetMouseButton(0));
+
+  Frame();
+  EXPECT_EQ(input.touchCount(), 0);
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+
+  // A key tapped between two frames likewise: down, then up.
+  Key(SDL_KEYDOWN, SDLK_x);
+  Key(SDL_KEYUP, SDLK_x);
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown("x"));
+  EXPECT_TRUE(input.GetKey("x"));
+  Frame();
+  EXPECT_TRUE(input.GetKeyUp("x"));
+  EXPECT_FALSE(input.GetKey("x"));
+}
+
 TEST_F(SdlInputTest, OtherButtonsMovesWithoutPressKeysAndWheelAreNoTouches) {
   Motion(10, 10);
   Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10);
