@@ -223,13 +223,17 @@ void UiSystem::ProcessPointer(const PointerSample& s) {
   // The pointer went away or another finger became the first: the press ends without a click.
   if (press_.active && (!s.present || s.pointerId != press_.pointerId)) EndPress(s, true);
   if (!s.present) return;
+  // Pressed and released in one frame and still held at its end: the release
+  // came first and ends the press it belongs to, with its click.
+  const bool releasedFirst = s.pressed && s.released && s.held;
+  if (releasedFirst && press_.active) EndPress(s, false);
   if (s.pressed) {
     if (press_.active) EndPress(s, true);
     BeginPress(s);
   } else if (press_.active && s.held) {
     DragTo(s);
   }
-  if (s.released && press_.active) EndPress(s, false);
+  if (s.released && !releasedFirst && press_.active) EndPress(s, false);
 }
 
 void UiSystem::BeginPress(const PointerSample& s) {

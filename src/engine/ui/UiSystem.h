@@ -19,7 +19,10 @@ class GridLayoutGroup;
 class CanvasGroup;
 
 // The state of the pointer the UI follows during one frame: the first touch,
-// or else the mouse with its left button.
+// or else the mouse with its left button. Input gives at most one of pressed
+// and released a frame; a sample fed by hand may have both: a press and its
+// release (not held at the end), or the release of the earlier press and a new
+// press (held).
 struct PointerSample {
   bool present = false;  // there is a pointer at all (a mouse always is; a touch only while down)
   int pointerId = -1;    // -1 the mouse, else the finger

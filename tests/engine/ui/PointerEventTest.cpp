@@ -91,6 +91,15 @@ TEST_F(PointerEventTest, DisabledHandlerGetsNothingAndAnotherFingerCancelsThePre
 TEST_F(PointerEventTest, PressAndReleaseInOneFrameIsAClick) {
   Pointer(Vec2(500, 250), true, false, true);
   EXPECT_EQ(probe->events, (Events{"down 500,250", "up 500,250", "click 500,250"}));
+
+  // Held, then released and pressed again within one frame (still held at its
+  // end): the first press ends with its click before the second begins.
+  probe->events.clear();
+  Down(Vec2(500, 250));
+  Pointer(Vec2(510, 250), true, true, true);
+  Up(Vec2(520, 250));
+  EXPECT_EQ(probe->events,
+            (Events{"down 500,250", "up 510,250", "click 510,250", "down 510,250", "up 520,250", "click 520,250"}));
 }
 
 TEST_F(PointerEventTest, MouseAndTouchFromInputBecomePointerEvents) {
