@@ -97,6 +97,30 @@ TEST_F(ScriptedInputTest, SeveralFingersKeysButtonsWheelInFrameOrder) {
   EXPECT_TRUE(input.GetMouseButton(1));
 }
 
+TEST_F(ScriptedInputTest, ATapWithinOneFrameIsTheFingerAndTheMouseGoingDownThenUp) {
+  Play(R"({"frame":2,"touch":"began","x":640,"y":170}
+{"frame":2,"touch":"ended","x":640,"y":170}
+)");
+  StepTo(2);
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_TRUE(input.GetMouseButton(0));
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+  EXPECT_TRUE(scripted->Finished()) << "both lines were read in frame 2";
+
+  StepTo(3);
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  EXPECT_FALSE(input.GetMouseButton(0));
+  EXPECT_EQ(input.mousePosition().y, 170);
+
+  StepTo(4);
+  EXPECT_EQ(input.touchCount(), 0);
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+}
+
 TEST_F(ScriptedInputTest, WorldPointsGoThroughTheProjectorAndUiActionsToTheApp) {
   Play(R"({"frame":1,"touch":"began","world":[1,0,2]}
 {"frame":2,"touch":"moved","world":[0,0,-9]}
