@@ -23,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Modes.h"
 #include "app/Systems.h"
 #include "defence/deployment/PlayerSoldierSpawnManager.h"
 #include "defence/level/Level.h"

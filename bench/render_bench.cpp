@@ -20,6 +20,7 @@
 #include <string>
 
 // The app's wiring of the engine's systems, exactly as the binary runs it.
+#include "app/Modes.h"
 #include "app/Systems.h"
 #include "defence/level/LevelContentCheck.h"
 #include "engine/platform/GraphicsSettings.h"

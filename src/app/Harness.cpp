@@ -7,9 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "app/Modes.h"
 #include "app/Systems.h"
 #include "app/TraceWriter.h"
-#include "defence/level/LevelContentCheck.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
@@ -100,8 +100,8 @@ int Run(const Options& options, const char* argv0) {
   lh::TypeRegistry types;
   RegisterAllTypes(types);
   lh::AssetDatabase assets(assetsDir, types);
-  // The game's own rules over its content, checked with the files.
-  Game::Scripts::AddLevelContentCheck(assets);
+  // The modes' own rules over their content, checked with the files.
+  AddContentChecks(assets);
   if (options.checkAssets) return CheckAssets(assets);
 
   // Every file of the command line is checked before the game starts.

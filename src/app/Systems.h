@@ -3,26 +3,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <string_view>
 
 #include "app/Options.h"
 #include "common/Vec2.h"
 #include "common/Vec3.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 
 namespace app {
-
-// Every module's component and resource types, the app's demo types and the
-// game's, in that order.
-void RegisterAllTypes(lh::TypeRegistry& registry);
-
-// The object at "Root/Child/Name" (names from the root down), active or not;
-// null when there is none.
-lh::GameObject* FindByPath(const lh::World& world, std::string_view path);
 
 // The engine systems of one run, made and added to the world in frame order
 // (input first, so the UI sees this frame's pointer; stored settings last, so
@@ -44,7 +34,7 @@ class Systems {
   std::optional<Vec2> Project(Vec3 world) const;
 
   // A scripted widget action: click a button, pick a dropdown option, move a
-  // slider. Logs an error naming the script line when it cannot be done.
+  // slider. Logs why it was refused, naming the script line.
   void HandleUiAction(const lh::UiAction& action);
 
   // The state dump: frame, scene, clocks, stored settings, platform settings

@@ -50,6 +50,9 @@ void PlayerSoldierSpawnManager::Describe(lh::TypeBuilder<PlayerSoldierSpawnManag
   t.State<&PlayerSoldierSpawnManager::soldiersParent>("soldiersParent");
   t.State<&PlayerSoldierSpawnManager::spawnPointsHolder>("spawnPointsHolder");
   t.State<&PlayerSoldierSpawnManager::snapAngles>("snapAngles");
+  t.Pool<&PlayerSoldierSpawnManager::SpawnPointPool>("spawnPointPool");
+  t.Pool<&PlayerSoldierSpawnManager::SoldiersPool>("soldiersPool");
+  t.Computed<&PlayerSoldierSpawnManager::Results>("results");  // the last ray's hit
   t.Method<&PlayerSoldierSpawnManager::OnBattleStart>("OnBattleStart");
   t.Method<&PlayerSoldierSpawnManager::OnLevelComplete>("OnLevelComplete");
   t.Method<&PlayerSoldierSpawnManager::KillAllSoldiers>("KillAllSoldiers");

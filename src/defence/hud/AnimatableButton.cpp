@@ -10,6 +10,7 @@ void AnimatableButton::Describe(lh::TypeBuilder<AnimatableButton>& t) {
   t.Field<&AnimatableButton::button>("button");
   t.Method<&AnimatableButton::Show>("Show");
   t.Method<&AnimatableButton::Hide>("Hide");
+  t.Event<&AnimatableButton::OnButtonClick>("OnButtonClick");
 }
 
 void AnimatableButton::Start() {

@@ -50,6 +50,8 @@ void UIManager::Describe(lh::TypeBuilder<UIManager>& t) {
   t.Field<&UIManager::tutorialHandController>("tutorialHandController");
   t.Method<&UIManager::HideTutorialHand>("HideTutorialHand");
   t.Method<&UIManager::ShowTutorialHand>("ShowTutorialHand");
+  t.Event<&UIManager::OnRestartButtonClick>("OnRestartButtonClick");
+  t.Event<&UIManager::OnNextLevelButtonClick>("OnNextLevelButtonClick");
 }
 
 void UIManager::Start() {

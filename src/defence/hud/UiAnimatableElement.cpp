@@ -13,6 +13,8 @@ void UiAnimatableElement::Describe(lh::TypeBuilder<UiAnimatableElement>& t) {
   t.Method<&UiAnimatableElement::Hide>("Hide");
   t.Method<&UiAnimatableElement::OnShowAnimationEnd>("OnShowAnimationEnd");
   t.Method<&UiAnimatableElement::OnHideAnimationEnd>("OnHideAnimationEnd");
+  t.Event<&UiAnimatableElement::OnShow>("OnShow");
+  t.Event<&UiAnimatableElement::OnHide>("OnHide");
 }
 
 void UiAnimatableElement::Show(bool withAnimation) {

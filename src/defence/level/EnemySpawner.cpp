@@ -162,6 +162,9 @@ void EnemySpawner::Describe(lh::TypeBuilder<EnemySpawner>& t) {
   t.State<&EnemySpawner::lastSpawnTime>("lastSpawnTime");
   t.State<&EnemySpawner::nextWaveId>("nextWaveId");
   t.State<&EnemySpawner::king>("king");
+  t.Pool<&EnemySpawner::EnemyPool>("enemyPool");
+  t.Event<&EnemySpawner::OnEnemyDeath>("OnEnemyDeath");
+  t.Event<&EnemySpawner::OnEnemyDeathTriggered>("OnEnemyDeathTriggered");
 }
 
 }  // namespace Game::Scripts

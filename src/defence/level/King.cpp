@@ -56,6 +56,8 @@ void King::Describe(lh::TypeBuilder<King>& t) {
   t.Field<&King::healthBar>("healthBar");
   t.Field<&King::unit>("unit", lh::kRequired);
   t.State<&King::wasAttacked>("wasAttacked");
+  t.Event<&King::OnKingAttacked>("OnKingAttacked");
+  t.Event<&King::OnKingDeath>("OnKingDeath");
 }
 
 }  // namespace Game::Scripts

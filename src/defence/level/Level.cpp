@@ -70,6 +70,9 @@ void Level::Describe(lh::TypeBuilder<Level>& t) {
   t.State<&Level::spawnedSoldiers>("SpawnedSoldiers");
   t.State<&Level::phase>("Phase");
   t.State<&Level::totalEnemiesCount>("TotalEnemiesCount");
+  t.Event<&Level::OnLevelLoad>("OnLevelLoad");
+  t.Event<&Level::OnEnemyDeath>("OnEnemyDeath");
+  t.Event<&Level::OnEnemyDeathTriggered>("OnEnemyDeathTriggered");
 }
 
 }  // namespace Game::Scripts

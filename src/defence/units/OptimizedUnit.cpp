@@ -316,6 +316,8 @@ void OptimizedUnit::Describe(lh::TypeBuilder<OptimizedUnit>& t) {
   t.State<&OptimizedUnit::currentState>("stateMachine");
   t.State<&OptimizedUnit::isInitialized>("isInitialized");
   t.State<&OptimizedUnit::isDeadTriggered>("isDeadTriggered");
+  t.Event<&OptimizedUnit::OnDeathTriggered>("OnDeathTriggered");
+  t.Computed<&OptimizedUnit::NavigationTarget>("navigationTarget");  // the dump shows null while there is none
 }
 
 }  // namespace Game::Scripts

@@ -422,6 +422,19 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {}
 
+std::variant<float, int, bool> AnimatorParameterValue::TypedValue() const {
+  switch (type) {
+    case AnimatorParameterType::Int:
+      return static_cast<int>(std::lround(value));
+    case AnimatorParameterType::Bool:
+    case AnimatorParameterType::Trigger:
+      return value != 0;
+    case AnimatorParameterType::Float:
+      break;
+  }
+  return value;
+}
+
 void Animator::Describe(TypeBuilder<Animator>& t) {
   t.Name("Animator");
   t.Field<&Animator::controller>("controller");

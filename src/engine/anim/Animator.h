@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/MathUtil.h"
@@ -41,7 +42,12 @@ struct AnimatorParameterValue {
     t.State<&AnimatorParameterValue::name>("name");
     t.State<&AnimatorParameterValue::type>("type");
     t.State<&AnimatorParameterValue::value>("value");
+    t.Computed<&AnimatorParameterValue::TypedValue>("value");  // the dump shows it in its own kind
   }
+
+  // The value in its own kind: an int for Int, true / false for Bool and
+  // Trigger, else the float.
+  std::variant<float, int, bool> TypedValue() const;
 };
 
 // Plays an animator controller on its object: holds the parameters, moves

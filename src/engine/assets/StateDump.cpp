@@ -28,7 +28,20 @@ nlohmann::json RefToJson(const void* value) {
   return nullptr;
 }
 
-void DumpObject(const GameObject& object, const DumpExtras& extras, nlohmann::json& out) {
+// Every computed value of a reflected owner, by name.
+void ComputedToJson(const TypeInfo& type, void* owner, nlohmann::json& out) {
+  for (const ComputedInfo& c : type.computed) {
+    nlohmann::json& slot = out[c.name];
+    c.read(
+        owner,
+        [](void* context, const ValueType* valueType, const void* value) {
+          *static_cast<nlohmann::json*>(context) = valueType ? ValueToJson(*valueType, value) : nlohmann::json(nullptr);
+        },
+        &slot);
+  }
+}
+
+void DumpObject(const GameObject& object, nlohmann::json& out) {
   nlohmann::json entry;
   entry["path"] = object.Path();
   entry["id"] = object.Id();
@@ -48,13 +61,11 @@ void DumpObject(const GameObject& object, const DumpExtras& extras, nlohmann::js
     FieldsToJson(c->Type(), static_cast<Component*>(c.get()), fields, state);
     ce["fields"] = std::move(fields);
     ce["state"] = std::move(state);
-    if (extras.component) extras.component(*c, ce);
     components.push_back(std::move(ce));
   }
   entry["components"] = std::move(components);
-  if (extras.object) extras.object(object, entry);
   out.push_back(std::move(entry));
-  for (const Transform* child : object.transform().Children()) DumpObject(child->gameObject(), extras, out);
+  for (const Transform* child : object.transform().Children()) DumpObject(child->gameObject(), out);
 }
 
 }  // namespace
@@ -121,8 +132,11 @@ nlohmann::json ValueToJson(const ValueType& type, const void* value) {
     }
     case ValueKind::Record: {
       nlohmann::json record = nlohmann::json::object();
-      for (const FieldInfo& f : type.target()->fields)
-        if (f.Dumped()) record[f.name] = ValueToJson(*f.type, f.address(const_cast<void*>(value)));
+      const TypeInfo& recordType = *type.target();
+      void* owner = const_cast<void*>(value);
+      for (const FieldInfo& f : recordType.fields)
+        if (f.Dumped()) record[f.name] = ValueToJson(*f.type, f.address(owner));
+      ComputedToJson(recordType, owner, record);
       return record;
     }
   }
@@ -134,11 +148,12 @@ void FieldsToJson(const TypeInfo& type, void* owner, nlohmann::json& fields, nlo
     if (!f.Dumped()) continue;
     (f.Serialized() ? fields : state)[f.name] = ValueToJson(*f.type, f.address(owner));
   }
+  ComputedToJson(type, owner, state);
 }
 
-nlohmann::json DumpWorld(const World& world, const DumpExtras& extras) {
+nlohmann::json DumpWorld(const World& world) {
   nlohmann::json objects = nlohmann::json::array();
-  for (const Transform* root : world.Roots()) DumpObject(root->gameObject(), extras, objects);
+  for (const Transform* root : world.Roots()) DumpObject(root->gameObject(), objects);
   nlohmann::json dump;
   dump["objects"] = std::move(objects);
   return dump;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "common/Color.h"
@@ -231,6 +234,75 @@ MethodInfo MakeMethod(const char* name, void (C::*)(A)) {
 
 }  // namespace detail
 
+// What the state dump shows of an event: how many listeners it has (who is
+// wired to whom).
+struct EventSummary {
+  int handlers = 0;
+  static void Describe(TypeBuilder<EventSummary>& t);
+};
+
+// What the state dump shows of an object pool: its fixed size and how many of
+// its objects are handed out.
+struct PoolSummary {
+  int size = 0;
+  int active = 0;
+  static void Describe(TypeBuilder<PoolSummary>& t);
+};
+
+namespace detail {
+
+template <typename R>
+struct IsOptional : std::false_type {};
+template <typename V>
+struct IsOptional<std::optional<V>> : std::true_type {};
+
+template <typename R>
+struct IsVariant : std::false_type {};
+template <typename... V>
+struct IsVariant<std::variant<V...>> : std::true_type {};
+
+// Hands a computed value to the dump's sink: a reflected value type as it
+// is; an optional, a pointer or a variant through what it holds; a pointer to
+// a scene object or component as a reference (its object's path).
+template <typename R>
+void ShowComputed(const R& value, ComputedInfo::Sink show, void* context) {
+  if constexpr (IsOptional<R>::value) {
+    if (value)
+      ShowComputed(*value, show, context);
+    else
+      show(context, nullptr, nullptr);
+  } else if constexpr (IsVariant<R>::value) {
+    std::visit([&](const auto& v) { ShowComputed(v, show, context); }, value);
+  } else if constexpr (std::is_pointer_v<R>) {
+    using Target = std::remove_cv_t<std::remove_pointer_t<R>>;
+    if (!value) {
+      show(context, nullptr, nullptr);
+    } else if constexpr (std::is_base_of_v<Object, Target>) {
+      const Ref<Target> ref(const_cast<Target*>(value));
+      ShowComputed(ref, show, context);
+    } else {
+      ShowComputed(*value, show, context);
+    }
+  } else {
+    show(context, &ValueTypeOf<R>::Get(), &value);
+  }
+}
+
+// The result of Getter on owner: a const member function, a data member or a
+// function of const T&.
+template <typename T, auto Getter>
+decltype(auto) CallGetter(void* owner) {
+  const T& self = *OwnerCast<T>(owner);
+  if constexpr (std::is_member_function_pointer_v<decltype(Getter)>)
+    return (self.*Getter)();
+  else if constexpr (std::is_member_object_pointer_v<decltype(Getter)>)
+    return (self.*Getter);
+  else
+    return Getter(self);
+}
+
+}  // namespace detail
+
 template <typename T>
 class TypeBuilder {
  public:
@@ -281,6 +353,43 @@ class TypeBuilder {
     Add<Member>(name, kDumped);
   }
 
+  // A value computed for the state dump when it is written, through a const
+  // member function, a data member or a function of const T&
+  // (`+[](const T& self) { ... }`). It may give any value type a field may
+  // have, a std::optional or a pointer of one (empty: null), a std::variant
+  // of them (the one it holds), or a pointer to a scene object or component
+  // (its object's path). Named like a field, it shows in the field's place
+  // (a target that may be unset, a value stored as a float but read as an int).
+  template <auto Getter>
+  void Computed(const char* name) {
+    info_.computed.push_back(ComputedInfo{name, [](void* owner, ComputedInfo::Sink show, void* context) {
+                                            detail::ShowComputed(detail::CallGetter<T, Getter>(owner), show, context);
+                                          }});
+  }
+
+  // An event member (Event or EventOf<...>) shown as {"handlers": n}.
+  template <auto Member>
+  void Event(const char* name) {
+    info_.computed.push_back(ComputedInfo{name, [](void* owner, ComputedInfo::Sink show, void* context) {
+                                            const EventSummary summary{
+                                                static_cast<int>(detail::CallGetter<T, Member>(owner).Count())};
+                                            detail::ShowComputed(summary, show, context);
+                                          }});
+  }
+
+  // An object pool, through a getter that gives a pointer to it, shown as
+  // {"size": n, "active": n}; null while there is none.
+  template <auto Getter>
+  void Pool(const char* name) {
+    info_.computed.push_back(
+        ComputedInfo{name, [](void* owner, ComputedInfo::Sink show, void* context) {
+                       const auto* pool = detail::CallGetter<T, Getter>(owner);
+                       if (!pool) return show(context, nullptr, nullptr);
+                       const PoolSummary summary{static_cast<int>(pool->Size()), static_cast<int>(pool->ActiveCount())};
+                       detail::ShowComputed(summary, show, context);
+                     }});
+  }
+
  private:
   template <auto Member>
   void Add(const char* name, std::uint32_t flags) {
@@ -292,6 +401,17 @@ class TypeBuilder {
 
   TypeInfo& info_;
 };
+
+inline void EventSummary::Describe(TypeBuilder<EventSummary>& t) {
+  t.Name("EventSummary");
+  t.State<&EventSummary::handlers>("handlers");
+}
+
+inline void PoolSummary::Describe(TypeBuilder<PoolSummary>& t) {
+  t.Name("PoolSummary");
+  t.State<&PoolSummary::size>("size");
+  t.State<&PoolSummary::active>("active");
+}
 
 namespace detail {
 
@@ -323,6 +443,11 @@ TypeInfo BuildTypeInfo() {
     TypeBuilder<T> builder(info);
     T::Describe(builder);
   }
+  // A computed value named like a field shows in its place: the field stays
+  // for loading, copying and lookups, and leaves the dump to the getter.
+  for (const ComputedInfo& c : info.computed)
+    for (FieldInfo& f : info.fields)
+      if (std::string_view(f.name) == c.name) f.flags &= ~static_cast<std::uint32_t>(kDumped);
   if (info.name.empty()) info.name = typeid(T).name();
   return info;
 }

@@ -20,6 +20,12 @@
 // Secret<&T::m>("name") declares a value that assets set and instances copy
 // but that nothing ever shows (the dump skips it): the analytics app token.
 //
+// Values that only the state dump shows are declared the same way:
+//
+//   t.Computed<&LineRenderer::positionCount>("positionCount");  // a getter's result
+//   t.Event<&King::OnKingDeath>("OnKingDeath");                 // {"handlers": n}
+//   t.Pool<&EnemySpawner::EnemyPool>("enemyPool");              // {"size", "active"} or null
+//
 // The same declaration copies a template's values into each instance (and
 // remaps its internal references), loads and validates the JSON asset files
 // and writes the state dump. The reflection itself knows nothing of JSON.
@@ -112,6 +118,20 @@ struct FieldInfo {
   bool Secret() const { return flags & kSecret; }
 };
 
+// A value only the state dump shows, read when the dump is written: a
+// property computed from private state, an event's listener count, a pool's
+// fill. Never loaded, copied or checked.
+struct ComputedInfo {
+  // Receives the value: its type and address, both null when there is none
+  // right now (an empty optional, a null pointer). The address is valid only
+  // during the call.
+  using Sink = void (*)(void* context, const ValueType* type, const void* value);
+
+  const char* name;
+  // Calls show exactly once with owner's value (owner as for FieldInfo::address).
+  void (*read)(void* owner, Sink show, void* context);
+};
+
 // An operation a scene can name: button and slider listeners, animation
 // events. It takes no argument or one int, float, bool or string.
 enum class MethodArg { None, Int, Float, Bool, String };
@@ -137,11 +157,12 @@ enum HookFlags : std::uint32_t {
 struct TypeInfo {
   std::string name;
   TypeCategory category = TypeCategory::Record;
-  std::vector<FieldInfo> fields;    // base-class fields first, in declared order
-  std::vector<MethodInfo> methods;  // base-class methods first
-  std::uint32_t hooks = 0;          // components: HookFlags
-  int startOrder = 0;               // components: lower starts first among those pending together
-  const TypeInfo* base = nullptr;   // the reflected base type, if any
+  std::vector<FieldInfo> fields;       // base-class fields first, in declared order
+  std::vector<MethodInfo> methods;     // base-class methods first
+  std::vector<ComputedInfo> computed;  // dump-only, base-class ones first; named like a field: in its place
+  std::uint32_t hooks = 0;             // components: HookFlags
+  int startOrder = 0;                  // components: lower starts first among those pending together
+  const TypeInfo* base = nullptr;      // the reflected base type, if any
 
   std::unique_ptr<Component> (*createComponent)() = nullptr;
   std::unique_ptr<Resource> (*createResource)() = nullptr;
@@ -149,6 +170,11 @@ struct TypeInfo {
   const FieldInfo* FindField(std::string_view fieldName) const {
     for (const FieldInfo& f : fields)
       if (fieldName == f.name) return &f;
+    return nullptr;
+  }
+  const ComputedInfo* FindComputed(std::string_view valueName) const {
+    for (const ComputedInfo& c : computed)
+      if (valueName == c.name) return &c;
     return nullptr;
   }
   const MethodInfo* FindMethod(std::string_view methodName) const {

@@ -52,6 +52,14 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
   t.Field<&CapsuleCollider::direction>("direction");
 }
 
+void RaycastHit::Describe(TypeBuilder<RaycastHit>& t) {
+  t.Name("RaycastHit");
+  t.State<&RaycastHit::point>("point");
+  t.State<&RaycastHit::normal>("normal");
+  t.State<&RaycastHit::distance>("distance");
+  t.Computed<&RaycastHit::gameObject>("collider");  // the object of the collider hit, null for none
+}
+
 GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Vec3.h"
+#include "engine/core/Reflect.h"
 
 namespace lh {
 
@@ -18,6 +19,8 @@ struct RaycastHit {
 
   GameObject* gameObject() const;
   Transform* transform() const;
+
+  static void Describe(TypeBuilder<RaycastHit>& t);  // for the state dump
 };
 
 }  // namespace lh

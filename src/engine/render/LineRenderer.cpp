@@ -37,6 +37,7 @@ void LineRenderer::Describe(TypeBuilder<LineRenderer>& t) {
   t.Field<&LineRenderer::color>("color");
   t.Field<&LineRenderer::useWorldSpace>("useWorldSpace");
   t.Field<&LineRenderer::loop>("loop");
+  t.Computed<&LineRenderer::positionCount>("positionCount");
 }
 
 }  // namespace lh

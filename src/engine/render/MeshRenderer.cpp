@@ -1,6 +1,30 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <optional>
+#include <string>
+
 namespace lh {
+namespace {
+
+// What the dump shows of the material drawn.
+struct MaterialLook {
+  Color color;
+  std::string shader;
+
+  static void Describe(TypeBuilder<MaterialLook>& t) {
+    t.Name("MaterialLook");
+    t.State<&MaterialLook::color>("color");
+    t.State<&MaterialLook::shader>("shader");
+  }
+};
+
+std::optional<MaterialLook> DrawnLook(const MeshRenderer& renderer) {
+  const Material* m = renderer.DrawnMaterial();
+  if (!m) return std::nullopt;
+  return MaterialLook{m->color, m->shader};
+}
+
+}  // namespace
 
 MeshRenderer::MeshRenderer() = default;
 MeshRenderer::~MeshRenderer() = default;
@@ -26,6 +50,8 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
   t.Field<&MeshRenderer::mesh>("mesh");
   t.Field<&MeshRenderer::sharedMaterial>("sharedMaterial");
   t.State<&MeshRenderer::hasOwnMaterial_>("hasOwnMaterial");
+  // This object's own copy once it has one, else the shared one; null for none.
+  t.Computed<&DrawnLook>("material");
 }
 
 }  // namespace lh

@@ -32,6 +32,8 @@ class Button : public Component, public IPointerClickHandler {
     t.Field<&Button::onClickCalls>("onClickCalls");
     t.Method<&Button::Press>("Press");
     t.Method<&Button::SetInteractable>("SetInteractable");
+    // The click listeners code adds, beside the scene-wired onClickCalls.
+    t.Event<&Button::onClick>("onClick");
   }
 };
 

@@ -33,15 +33,6 @@ I* Live(const Ref<Component>& ref) {
   return dynamic_cast<I*>(c);
 }
 
-GameObject* Descend(Transform& t, const std::vector<std::string_view>& names, std::size_t index) {
-  GameObject& o = t.gameObject();
-  if (!o.ActiveSelf() || o.Name() != names[index]) return nullptr;
-  if (index + 1 == names.size()) return &o;
-  for (Transform* child : t.Children())
-    if (GameObject* found = Descend(*child, names, index + 1)) return found;
-  return nullptr;
-}
-
 bool CandidateAbove(int orderA, int indexA, int orderB, int indexB) {
   return orderA != orderB ? orderA > orderB : indexA > indexB;
 }
@@ -292,51 +283,6 @@ void UiSystem::EndPress(const PointerSample& s, bool cancelled) {
 void UiSystem::DropdownOpened(Dropdown& dropdown) {
   if (auto* open = dynamic_cast<Dropdown*>(openDropdown_.Get()); open && open != &dropdown) open->Hide();
   openDropdown_ = static_cast<Component*>(&dropdown);
-}
-
-// --- scripted actions ----------------------------------------------------------
-
-GameObject* UiSystem::FindByPath(const World& world, std::string_view path) {
-  if (path.empty()) return nullptr;
-  std::vector<std::string_view> names;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = path.find('/', start);
-    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-    names.push_back(path.substr(start, end - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  for (Transform* root : world.Roots())
-    if (GameObject* found = Descend(*root, names, 0)) return found;
-  return nullptr;
-}
-
-bool UiSystem::Click(std::string_view objectPath) {
-  if (!world_) return false;
-  GameObject* o = FindByPath(*world_, objectPath);
-  Button* button = o ? o->GetComponent<Button>() : nullptr;
-  if (!button || !button->IsInteractable()) return false;
-  button->Press();
-  return true;
-}
-
-bool UiSystem::SetSliderValue(std::string_view objectPath, float value) {
-  if (!world_) return false;
-  GameObject* o = FindByPath(*world_, objectPath);
-  Slider* slider = o ? o->GetComponent<Slider>() : nullptr;
-  if (!slider || !slider->IsInteractable()) return false;
-  slider->SetValue(value);
-  return true;
-}
-
-bool UiSystem::SetDropdownValue(std::string_view objectPath, int value) {
-  if (!world_) return false;
-  GameObject* o = FindByPath(*world_, objectPath);
-  Dropdown* dropdown = o ? o->GetComponent<Dropdown>() : nullptr;
-  if (!dropdown || !dropdown->IsInteractable()) return false;
-  dropdown->SetValue(value);
-  return true;
 }
 
 }  // namespace lh

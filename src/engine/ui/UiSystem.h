@@ -70,12 +70,6 @@ class UiSystem : public WorldSystem {
   // The graphics of the screen-space canvases in drawing order (bottom first).
   void GraphicsInDrawOrder(std::vector<Graphic*>& out) const;
 
-  // Scripted widget actions: the active object at the path ("Canvas/Panel/Ok")
-  // must carry an interactable Button / Slider / Dropdown; false otherwise.
-  bool Click(std::string_view objectPath);
-  bool SetSliderValue(std::string_view objectPath, float value);
-  bool SetDropdownValue(std::string_view objectPath, int value);
-
   // Lays out every active GridLayoutGroup now.
   void UpdateLayouts();
 
@@ -84,9 +78,6 @@ class UiSystem : public WorldSystem {
   using Projector = std::function<std::optional<Vec2>(Vec3)>;
   void SetWorldToScreen(Projector projector) { projector_ = std::move(projector); }
   std::optional<Vec2> WorldToScreen(Vec3 world) const;
-
-  // The active object at a path of names from a root ("Canvas/Hud/Banner").
-  static GameObject* FindByPath(const World& world, std::string_view path);
 
   void DropdownOpened(Dropdown& dropdown);  // an open list takes the next press
   World* world() const { return world_; }

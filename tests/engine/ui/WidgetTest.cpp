@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiActions.h"
 
 namespace lh {
 namespace {
@@ -51,6 +52,15 @@ PersistentCall Call(GameObject* target, std::string method, std::string componen
   return c;
 }
 
+// A scripted widget action as the harness plays it; true when it was done.
+bool Scripted(World& world, UiAction::Kind kind, std::string path, float value = 0) {
+  UiAction action;
+  action.kind = kind;
+  action.path = std::move(path);
+  action.value = value;
+  return !ApplyUiAction(world, action);
+}
+
 class WidgetTest : public test::UiFixture {
  protected:
   WidgetTest() {
@@ -89,19 +99,19 @@ TEST_F(WidgetTest, ButtonCallsPersistentListenersByNameThenItsEvent) {
   menu->calls.clear();
   button->interactable = false;
   button->Press();
-  EXPECT_FALSE(ui.Click("Canvas/Next"));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Canvas/Next"));
   button->interactable = true;
   canvas->AddComponent<CanvasGroup>()->interactable = false;
-  EXPECT_FALSE(ui.Click("Canvas/Next"));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Canvas/Next"));
   canvas->GetComponent<CanvasGroup>()->interactable = true;
   o->SetActive(false);
-  EXPECT_FALSE(ui.Click("Canvas/Next"));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Canvas/Next"));
   EXPECT_TRUE(menu->calls.empty());
 
   o->SetActive(true);
-  EXPECT_TRUE(ui.Click("Canvas/Next"));
-  EXPECT_FALSE(ui.Click("Canvas/Nothing"));
-  EXPECT_FALSE(ui.Click("Host")) << "no button there";
+  EXPECT_TRUE(Scripted(w.world, UiAction::Kind::Click, "Canvas/Next"));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Canvas/Nothing"));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Host")) << "no button there";
   EXPECT_EQ(menu->calls.size(), 4u);
 }
 
@@ -238,10 +248,10 @@ TEST_F(WidgetTest, DropdownClampsNotifiesAndPicksFromItsList) {
   EXPECT_FALSE(dropdown->IsExpanded());
   EXPECT_EQ(seen.size(), 3u);
 
-  EXPECT_TRUE(ui.SetDropdownValue("Canvas/Quality", 2));
+  EXPECT_TRUE(Scripted(w.world, UiAction::Kind::Dropdown, "Canvas/Quality", 2));
   EXPECT_EQ(seen.back(), 2);
   dropdown->interactable = false;
-  EXPECT_FALSE(ui.SetDropdownValue("Canvas/Quality", 0));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Dropdown, "Canvas/Quality", 0));
   Tap(Vec2(500, 250));
   EXPECT_FALSE(dropdown->IsExpanded());
 }
@@ -251,8 +261,8 @@ TEST_F(WidgetTest, ScriptedSliderActionNotifiesLikeAPlayer) {
       Widget("Brightness", canvas, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), Vec2(), Vec2(200, 20))->AddComponent<Slider>();
   std::vector<float> seen;
   slider->onValueChanged.Subscribe([&](float v) { seen.push_back(v); });
-  EXPECT_TRUE(ui.SetSliderValue("Canvas/Brightness", 0.25f));
-  EXPECT_FALSE(ui.SetSliderValue("Canvas/Missing", 0.25f));
+  EXPECT_TRUE(Scripted(w.world, UiAction::Kind::Slider, "Canvas/Brightness", 0.25f));
+  EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Slider, "Canvas/Missing", 0.25f));
   EXPECT_EQ(seen, (std::vector<float>{0.25f}));
 }
 

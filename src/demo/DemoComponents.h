@@ -7,7 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
 
-namespace app {
+namespace demo {
 
 // The demo scene's button handler: Begin (wired to the button's click) starts
 // a routine that waits `delay` game seconds and then writes `message` into
@@ -43,6 +43,7 @@ class DemoClickResponder : public lh::Component {
   int clicks_ = 0;  // Begin calls so far
 };
 
-void RegisterDemoTypes(lh::TypeRegistry& registry);
+}  // namespace demo
 
-}  // namespace app
+// The demo scene's types.
+void RegisterDemoTypes(lh::TypeRegistry& registry);

@@ -1,10 +1,10 @@
-#include "app/DemoComponents.h"
+#include "demo/DemoComponents.h"
 
 #include <algorithm>
 
 #include "engine/platform/Application.h"
 
-namespace app {
+namespace demo {
 
 void DemoClickResponder::Begin() {
   ++clicks_;
@@ -21,6 +21,6 @@ lh::Routine DemoClickResponder::ShowMessage(int click) {
   if (lh::Text* t = label.Get()) t->SetText(message + " " + std::to_string(click));
 }
 
-void RegisterDemoTypes(lh::TypeRegistry& registry) { registry.Add<DemoClickResponder>(); }
+}  // namespace demo
 
-}  // namespace app
+void RegisterDemoTypes(lh::TypeRegistry& registry) { registry.Add<demo::DemoClickResponder>(); }

@@ -1,18 +1,16 @@
-#include "app/GameTypes.h"
+#include "defence/DefenceTypes.h"
 
 #include "defence/deployment/DeploymentTypes.h"
 #include "defence/hud/HudTypes.h"
+#include "defence/level/LevelContentCheck.h"
 #include "defence/level/LevelTypes.h"
 #include "defence/units/UnitTypes.h"
 
-namespace lh {
-
-void RegisterGameTypes(TypeRegistry& registry) {
-  // defence mode
+void RegisterDefenceTypes(lh::TypeRegistry& registry) {
   RegisterUnitTypes(registry);
   RegisterLevelTypes(registry);
   RegisterDeploymentTypes(registry);
   RegisterHudTypes(registry);
 }
 
-}  // namespace lh
+void AddDefenceContentChecks(lh::AssetDatabase& assets) { Game::Scripts::AddLevelContentCheck(assets); }

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace lh {
+class AssetDatabase;
+class TypeRegistry;
+}  // namespace lh
+
+namespace app {
+
+// Every engine module's component and resource types, then each mode's
+// (Modes.cpp lists the modes), in that order.
+void RegisterAllTypes(lh::TypeRegistry& registry);
+
+// Each mode's own rules over its content, checked with the asset files.
+void AddContentChecks(lh::AssetDatabase& assets);
+
+}  // namespace app
