@@ -10,6 +10,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/assets/StateDump.h"
 #include "engine/core/Log.h"
 #include "support/TestWorld.h"
 
@@ -165,6 +166,22 @@ TEST(AnimatorHash, IsFnv1a32OfTheName) {
   EXPECT_EQ(Animator::StringToHash(""), -2128831035);
   EXPECT_EQ(Animator::StringToHash("a"), -468965076);
   EXPECT_EQ(Animator::StringToHash("State"), 502047894);
+}
+
+TEST_F(AnimatorTest, DumpShowsEachParameterInItsOwnKind) {
+  Animator* a = Make(nullptr);
+  a->SetInteger("State", 2);
+  a->SetBool("hide", true);
+  a->SetBool("shown", false);
+  a->SetFloat("blend", 0.25f);
+  a->SetTrigger("fade");
+  const nlohmann::json dump = DumpWorld(w.world);
+  const nlohmann::json& state = dump["objects"][0]["components"][1]["state"];
+  ASSERT_EQ(dump["objects"][0]["components"][1]["type"], "Animator");
+  EXPECT_EQ(state["parameters"].dump(),
+            R"([{"name":"State","type":"Int","value":2},{"name":"hide","type":"Bool","value":true},)"
+            R"({"name":"shown","type":"Bool","value":false},{"name":"blend","type":"Float","value":0.25},)"
+            R"({"name":"fade","type":"Trigger","value":true}])");
 }
 
 TEST_F(AnimatorTest, HoldsParametersWithoutControllerOrSystem) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "AssetTestTypes.h"
+#include "common/Event.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/StateDump.h"
 #include "support/TestWorld.h"
@@ -13,6 +19,75 @@ namespace lh {
 namespace {
 
 using nlohmann::json;
+
+// A base type: its dump-only values come first in what derived types show.
+class Watched : public Component {
+ public:
+  Event OnHit;
+  static void Describe(TypeBuilder<Watched>& t) {
+    t.Name("Watched");
+    t.Event<&Watched::OnHit>("OnHit");
+  }
+};
+
+// Anything with Size and ActiveCount dumps as a pool.
+struct FakePool {
+  int size = 0, active = 0;
+  int Size() const { return size; }
+  int ActiveCount() const { return active; }
+};
+
+// A record whose computed value shows inside lists and behind pointers.
+struct Reading {
+  float level = 0;
+  int Doubled() const { return static_cast<int>(level * 2); }
+  static void Describe(TypeBuilder<Reading>& t) {
+    t.Name("Reading");
+    t.State<&Reading::level>("level");
+    t.Computed<&Reading::Doubled>("doubled");
+  }
+};
+
+// One dump-only value of each way of declaring one.
+class Gauge : public Watched {
+ public:
+  int count = 0;
+  std::optional<Vec3> aim;
+  Component* holder = nullptr;
+  std::unique_ptr<FakePool> pool;
+  const Reading* lastReading = nullptr;
+  std::vector<Reading> readings;
+  float stored = 0;    // shown as an int while whole
+  bool whole = false;  // what stored holds
+  EventOf<int> onChanged;
+
+  int Twice() const { return count * 2; }
+  std::optional<Vec3> Aim() const { return aim; }
+  const FakePool* Pool() const { return pool.get(); }
+  std::variant<float, int> Stored() const {
+    if (whole) return static_cast<int>(std::lround(stored));
+    return stored;
+  }
+
+  static void Describe(TypeBuilder<Gauge>& t) {
+    t.Inherits<Watched>();
+    t.Name("Gauge");
+    t.Field<&Gauge::count>("count");
+    t.State<&Gauge::stored>("stored");
+    t.State<&Gauge::readings>("readings");
+    t.Computed<&Gauge::Twice>("twice");
+    t.Computed<&Gauge::Aim>("aim");
+    t.Computed<&Gauge::holder>("holder");
+    t.Computed<&Gauge::lastReading>("lastReading");
+    t.Computed<&Gauge::Stored>("stored");
+    t.Computed<&Label>("label");
+    t.Pool<&Gauge::Pool>("pool");
+    t.Event<&Gauge::onChanged>("onChanged");
+  }
+
+ private:
+  static std::string Label(const Gauge& g) { return "count " + std::to_string(g.count); }
+};
 
 const std::string kGameAssets = LINEHOLD_SOURCE_DIR "/tests/engine/assets/data/game/assets";
 
@@ -175,6 +250,84 @@ TEST(StateDump, ValuesOfEveryKind) {
   EXPECT_EQ(dump["objects"][0]["path"], "A");
   EXPECT_EQ(dump["objects"][1]["path"], "A/B");
   EXPECT_EQ(dump["objects"][1]["components"][0]["fields"]["mood"], "MOVE");
+}
+
+TEST(StateDump, DumpOnlyValuesShowTheirCurrentValue) {
+  const Reading last{2.5f};
+  struct Case {
+    const char* what;
+    std::function<void(Gauge&, Component& other)> set;
+    const char* key;
+    const char* shown;  // the dump's text of state[key]
+  };
+  const Case cases[] = {
+      {"a getter's result", [](Gauge& g, Component&) { g.count = 3; }, "twice", "6"},
+      {"a function of the type", [](Gauge& g, Component&) { g.count = 3; }, "label", R"("count 3")"},
+      {"an empty optional is null", [](Gauge&, Component&) {}, "aim", "null"},
+      {"an optional's value", [](Gauge& g, Component&) { g.aim = Vec3(1, 0.5f, -2); }, "aim", "[1.0,0.5,-2.0]"},
+      {"a null component pointer", [](Gauge&, Component&) {}, "holder", "null"},
+      {"a component pointer is its object's path", [](Gauge& g, Component& other) { g.holder = &other; }, "holder",
+       R"("Root/Other")"},
+      {"a null record pointer", [](Gauge&, Component&) {}, "lastReading", "null"},
+      {"a record behind a pointer, with its own computed value",
+       [&last](Gauge& g, Component&) { g.lastReading = &last; }, "lastReading", R"({"doubled":5,"level":2.5})"},
+      {"records in a list keep their computed values",
+       [](Gauge& g, Component&) {
+         g.readings = {{0.5f}, {1.5f}};
+       },
+       "readings", R"([{"doubled":1,"level":0.5},{"doubled":3,"level":1.5}])"},
+      {"a variant holding a float", [](Gauge& g, Component&) { g.stored = 0.25f; }, "stored", "0.25"},
+      {"a variant holding an int shows in its place of the field",
+       [](Gauge& g, Component&) {
+         g.stored = 2;
+         g.whole = true;
+       },
+       "stored", "2"},
+      {"a pool not made yet is null", [](Gauge&, Component&) {}, "pool", "null"},
+      {"a pool's size and use",
+       [](Gauge& g, Component&) {
+         g.pool = std::make_unique<FakePool>(FakePool{50, 3});
+       },
+       "pool", R"({"active":3,"size":50})"},
+      {"an event with no listener", [](Gauge&, Component&) {}, "onChanged", R"({"handlers":0})"},
+      {"an event counts its listeners",
+       [](Gauge& g, Component&) {
+         g.onChanged.Subscribe([](int) {});
+         const auto gone = g.onChanged.Subscribe([](int) {});
+         g.onChanged.Subscribe([](int) {});
+         g.onChanged.Unsubscribe(gone);
+       },
+       "onChanged", R"({"handlers":2})"},
+      {"a base type's event", [](Gauge& g, Component&) { g.OnHit.Subscribe([] {}); }, "OnHit", R"({"handlers":1})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestWorld w;
+    GameObject* root = w.world.CreateObject("Root");
+    Gauge* gauge = root->AddComponent<Gauge>();
+    Component* other = w.world.CreateObject("Other", &root->transform())->AddComponent<Watched>();
+    c.set(*gauge, *other);
+    const json dump = DumpWorld(w.world);
+    const json* entry = DumpedComponent(*DumpedObject(dump, "Root"), "Gauge");
+    ASSERT_NE(entry, nullptr);
+    if (!(*entry)["state"].contains(c.key)) {
+      ADD_FAILURE() << "no " << c.key << " in the state";
+      continue;
+    }
+    EXPECT_EQ((*entry)["state"][c.key].dump(), c.shown);
+    EXPECT_FALSE((*entry)["fields"].contains(c.key)) << "dump-only values are state";
+  }
+}
+
+TEST(StateDump, ComputedValueNamedLikeAFieldLeavesTheFieldForEverythingElse) {
+  const TypeInfo& type = TypeOf<Gauge>();
+  const FieldInfo* stored = type.FindField("stored");
+  ASSERT_NE(stored, nullptr) << "still found by name";
+  EXPECT_FALSE(stored->Dumped());
+  EXPECT_NE(type.FindComputed("stored"), nullptr);
+  EXPECT_TRUE(type.FindField("count")->Dumped()) << "other fields stay in the dump";
+  ASSERT_FALSE(type.computed.empty());
+  EXPECT_STREQ(type.computed.front().name, "OnHit") << "the base type's values come first";
 }
 
 }  // namespace

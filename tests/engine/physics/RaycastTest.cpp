@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "engine/assets/StateDump.h"
 #include "engine/physics/Primitives.h"
 #include "engine/render/Camera.h"
 
@@ -42,6 +43,17 @@ TEST_F(RaycastTest, CameraRayThroughTheScreenCentreHitsTheGroundWhereTheGeometry
   // The same centre ray limited short of the ground finds nothing.
   RaycastHit shortHit;
   EXPECT_FALSE(physics.Raycast(centre, shortHit, 10.0f));
+}
+
+TEST_F(RaycastTest, HitDumpsWithThePathOfTheObjectHit) {
+  AddGround();
+  RaycastHit hit;
+  const ValueType& type = ValueTypeOf<RaycastHit>::Get();
+  EXPECT_EQ(ValueToJson(type, &hit).dump(),
+            R"({"collider":null,"distance":0.0,"normal":[0.0,0.0,0.0],"point":[0.0,0.0,0.0]})");
+  ASSERT_TRUE(physics.Raycast(Ray(Vec3(1, 5, 2), Vec3(0, -1, 0)), hit, 30.0f));
+  EXPECT_EQ(ValueToJson(type, &hit).dump(),
+            R"({"collider":"Ground","distance":5.0,"normal":[0.0,1.0,0.0],"point":[1.0,0.0,2.0]})");
 }
 
 TEST_F(RaycastTest, RaysThatMissLeaveTheHitUntouched) {

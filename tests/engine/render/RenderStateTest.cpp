@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/assets/StateDump.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -53,6 +54,38 @@ TEST(MeshRenderer, OwnMaterialIsACopyThatNothingElseSees) {
   MeshRenderer* bare = w.world.CreateObject("bare")->AddComponent<MeshRenderer>();
   EXPECT_EQ(bare->DrawnMaterial(), nullptr);
   EXPECT_EQ(bare->material().shader, Material::kStandard);
+}
+
+// The state of the first component of an object in the world's dump.
+nlohmann::json DumpedState(const World& world, std::size_t objectIndex) {
+  return DumpWorld(world)["objects"][objectIndex]["components"][0]["state"];
+}
+
+TEST(MeshRenderer, DumpShowsTheMaterialItDraws) {
+  TestWorld w;
+  Material team;
+  team.SetIdentity("Team", &TypeOf<Material>());
+  team.color = Color(0, 0, 1, 0.5f);
+  team.shader = Material::kUnlitAlphaWithFade;
+  MeshRenderer* renderer = w.world.CreateObject("a")->AddComponent<MeshRenderer>();
+  EXPECT_EQ(DumpedState(w.world, 0)["material"].dump(), "null") << "nothing to draw with";
+
+  renderer->sharedMaterial.resource = &team;
+  EXPECT_EQ(DumpedState(w.world, 0)["material"].dump(),
+            R"({"color":[0.0,0.0,1.0,0.5],"shader":"Unlit/UnlitAlphaWithFade"})");
+
+  renderer->material().color = Color::Red();
+  renderer->material().shader = Material::kStandard;
+  EXPECT_EQ(DumpedState(w.world, 0)["material"].dump(), R"({"color":[1.0,0.0,0.0,1.0],"shader":"Standard"})")
+      << "its own copy once it has one";
+}
+
+TEST(LineRenderer, DumpShowsThePointCount) {
+  TestWorld w;
+  LineRenderer* line = w.world.CreateObject("Stroke")->AddComponent<LineRenderer>();
+  EXPECT_EQ(DumpedState(w.world, 0)["positionCount"], 0);
+  line->SetPositions(std::vector<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(1, 0, 1)});
+  EXPECT_EQ(DumpedState(w.world, 0)["positionCount"], 3);
 }
 
 TEST(LineRenderer, PositionsGrowShrinkAndIgnoreBadIndices) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/assets/StateDump.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -113,6 +114,24 @@ TEST_F(WidgetTest, ButtonCallsPersistentListenersByNameThenItsEvent) {
   EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Canvas/Nothing"));
   EXPECT_FALSE(Scripted(w.world, UiAction::Kind::Click, "Host")) << "no button there";
   EXPECT_EQ(menu->calls.size(), 4u);
+}
+
+TEST_F(WidgetTest, DumpCountsTheClickListenersCodeAdded) {
+  Button* button = ImageAt("Ok", canvas, Vec2(), Vec2(100, 40))->AddComponent<Button>();
+  auto listeners = [&] {
+    const nlohmann::json dump = DumpWorld(w.world);
+    for (const nlohmann::json& o : dump["objects"])
+      if (o["path"] == "Canvas/Ok")
+        for (const nlohmann::json& c : o["components"])
+          if (c["type"] == "Button") return c["state"]["onClick"].dump();
+    return std::string("no button in the dump");
+  };
+  EXPECT_EQ(listeners(), R"({"handlers":0})");
+  const auto token = button->onClick.Subscribe([] {});
+  button->onClick.Subscribe([] {});
+  EXPECT_EQ(listeners(), R"({"handlers":2})");
+  button->onClick.Unsubscribe(token);
+  EXPECT_EQ(listeners(), R"({"handlers":1})");
 }
 
 TEST_F(WidgetTest, PointerClickPressesTheButtonUnderIt) {
