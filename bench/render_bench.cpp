@@ -22,7 +22,6 @@
 // The app's wiring of the engine's systems, exactly as the binary runs it.
 #include "app/Modes.h"
 #include "app/Systems.h"
-#include "defence/level/LevelContentCheck.h"
 #include "engine/platform/GraphicsSettings.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/UiPainter.h"
@@ -87,7 +86,7 @@ struct Battle {
     run.dataDir = dataDir.string();
     app::RegisterAllTypes(types);
     assets = std::make_unique<lh::AssetDatabase>(AssetsDir(), types);
-    Game::Scripts::AddLevelContentCheck(*assets);
+    app::AddContentChecks(*assets);
     script = std::make_unique<lh::ScriptedInput>(StrokeScript(), "stroke");
     world = std::make_unique<lh::World>(1);
     world->SetScreenSize(kWidth, kHeight);
