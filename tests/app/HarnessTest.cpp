@@ -217,6 +217,37 @@ TEST_F(HarnessTest, DemoSceneTracesTheClickTheAnimatorAndTheDelayedText) {
   EXPECT_EQ(FindComponent(*responder, "DemoClickResponder")->at("state").at("clicks"), 2);
 }
 
+TEST_F(HarnessTest, RefusedWidgetActionsAreLoggedWithTheirScriptLine) {
+  const fs::path script = dir / "ui.jsonl";
+  std::ofstream(script) << R"({"frame":1,"dropdown":"Canvas/StartButton","value":0})"
+                           "\n"
+                        << R"({"frame":1,"slider":"Canvas/Title","value":0.5})"
+                           "\n"
+                        << R"({"frame":2,"click":"Canvas/Status"})"
+                           "\n"
+                        << R"({"frame":2,"click":"Canvas/StartButton"})"
+                           "\n";
+  Result r = Run({"--headless", "--scene", "Demo", "--frames", "3", "--input", script.string(), "--trace",
+                  (dir / "ui.trace").string(), "--data-dir", (dir / "data").string(), "--assets",
+                  (kSource / "assets").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> messages;
+  int clicksDone = 0;  // the responder sets its animator on each click
+  for (const json& line : ReadTrace("ui")) {
+    if (line.at("event") == "log") messages.push_back(line.at("message"));
+    if (line.at("event") == "animator") ++clicksDone;
+  }
+  EXPECT_EQ(clicksDone, 1);
+  const std::string where = script.string();
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          where + R"(:1: no active, interactable dropdown at "Canvas/StartButton")",
+                          where + R"(:2: no active, interactable slider at "Canvas/Title")",
+                          where + R"(:3: no active, interactable button at "Canvas/Status")",
+                      }))
+      << "the click on the start button (line 4) is not refused";
+  EXPECT_NE(r.err.find(where + ":1: no active, interactable dropdown"), std::string::npos) << r.err;
+}
+
 TEST_F(HarnessTest, TwoRunsAreByteIdentical) {
   ASSERT_EQ(RunDemo("a").status, 0);
   ASSERT_EQ(RunDemo("b").status, 0);
@@ -238,9 +269,10 @@ TEST_F(HarnessTest, ZeroFramesLoadsTheSceneAndDumpsIt) {
 }
 
 TEST_F(HarnessTest, QuitEndsTheRunWithStatusZero) {
-  Result r = Run({"--headless", "--assets", (kSource / "assets").string(), "--scene", "Demo", "--frames", "1000",
-                  "--input", (kSource / "tests/scenarios/demo_quit.jsonl").string(), "--trace", (dir / "t.trace").string(),
-                  "--data-dir", (dir / "data").string(), "--dump-state", (dir / "d.json").string()});
+  Result r =
+      Run({"--headless", "--assets", (kSource / "assets").string(), "--scene", "Demo", "--frames", "1000", "--input",
+           (kSource / "tests/scenarios/demo_quit.jsonl").string(), "--trace", (dir / "t.trace").string(), "--data-dir",
+           (dir / "data").string(), "--dump-state", (dir / "d.json").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(ReadFile(dir / "d.json")).at("frame"), 5);
   const std::vector<json> trace = ReadTrace("t");
