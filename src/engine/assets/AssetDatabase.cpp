@@ -261,6 +261,8 @@ void AssetDatabase::Attach(World& world) {
   world.SetSceneLoader([this](World& w, const std::string& name) { BuildScene(w, name); });
 }
 
+AssetDatabase& AssetDatabase::Of(const World& world) { return world.RequireSystem<AssetDatabase>("AssetDatabase"); }
+
 // --- scenes ----------------------------------------------------------------------
 
 const std::vector<std::string>& AssetDatabase::SceneList() const { return store_->sceneList; }
@@ -312,6 +314,16 @@ void AssetDatabase::LoadScene(World& world, int index) {
   if (name.empty()) {
     Log::Error(
         AssetError::Format(DisplayName(assetsDir_ / "scenes.json"), "", "no scene at index " + std::to_string(index)));
+    return;
+  }
+  LoadScene(world, name);
+}
+
+void AssetDatabase::ReloadActiveScene(World& world) {
+  // A copy: the world's own name is replaced while the load runs.
+  const std::string name = world.ActiveSceneName();
+  if (name.empty()) {
+    Log::Error(AssetError::Format(DisplayName(assetsDir_ / "scenes.json"), "", "no scene is loaded to load again"));
     return;
   }
   LoadScene(world, name);

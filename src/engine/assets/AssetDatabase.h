@@ -46,6 +46,9 @@ class AssetDatabase : public WorldSystem {
 
   // Adds itself to the world and becomes its scene loader.
   void Attach(World& world);
+  // The database attached to world, through which game code loads scenes and
+  // resources; throws std::logic_error when the world has none.
+  static AssetDatabase& Of(const World& world);
 
   const std::filesystem::path& AssetsDir() const { return assetsDir_; }
   const TypeRegistry& Types() const { return types_; }
@@ -60,6 +63,10 @@ class AssetDatabase : public WorldSystem {
   // the request, and the current scene stays.
   void LoadScene(World& world, std::string_view name);
   void LoadScene(World& world, int index);
+  // Loads the scene now showing again by its name (a restart): every object
+  // is made afresh from the file at the end of the frame. Logged as an error
+  // when no scene has been loaded yet.
+  void ReloadActiveScene(World& world);
   // The same at once (start-up, tests). Throws AssetError for an unknown
   // scene or a broken file, before the current scene is touched.
   void LoadSceneNow(World& world, std::string_view name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,43 @@ TEST_F(AssetDatabaseTest, SceneRequestLoadsAtTheEndOfTheFrameAndDestroysTheOldSc
   w.Step();
   EXPECT_EQ(w.world.ActiveSceneName(), "Menu");
   EXPECT_NE(w.world.Find("Commander"), nullptr);
+}
+
+TEST_F(AssetDatabaseTest, ReloadingTheActiveSceneMakesItsObjectsAfresh) {
+  EXPECT_EQ(&AssetDatabase::Of(w.world), &db) << "game code finds the attached database";
+  db.LoadSceneNow(w.world, "Battle");
+  Ref<GameObject> hero = w.world.Find("Hero");
+  ASSERT_TRUE(hero);
+  hero->transform().SetPosition(Vec3(40, 0, 40));
+  hero->SetName("Moved");
+
+  db.ReloadActiveScene(w.world);
+  EXPECT_TRUE(hero) << "at the end of the frame, like every load";
+  w.Step();
+  EXPECT_FALSE(hero) << "the old objects are gone";
+  EXPECT_EQ(w.world.ActiveSceneName(), "Battle");
+  EXPECT_EQ(w.world.Find("Moved"), nullptr);
+  GameObject* fresh = w.world.Find("Hero");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh->transform().Position(), Vec3(40, 0, 40)) << "made from the file again";
+}
+
+TEST_F(AssetDatabaseTest, ReloadBeforeAnySceneIsLoggedAndLoadsNothing) {
+  std::vector<std::string> logged;
+  int token = Log::AddSink([&](LogLevel level, std::string_view m) {
+    if (level == LogLevel::Error) logged.emplace_back(m);
+  });
+  db.ReloadActiveScene(w.world);
+  w.Step();
+  Log::RemoveSink(token);
+  EXPECT_FALSE(w.world.SceneLoadPending());
+  EXPECT_EQ(w.world.ActiveSceneName(), "");
+  EXPECT_EQ(logged, (std::vector<std::string>{"assets/scenes.json: no scene is loaded to load again"}));
+}
+
+TEST(AssetDatabaseOf, AWorldWithoutAssetsIsAWiringMistake) {
+  test::TestWorld w;
+  EXPECT_THROW(AssetDatabase::Of(w.world), std::logic_error);
 }
 
 TEST_F(AssetDatabaseTest, UnknownSceneRequestIsLoggedAndChangesNothing) {

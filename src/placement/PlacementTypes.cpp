@@ -1,0 +1,18 @@
+#include "placement/PlacementTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "placement/battle/EnemyArmy.h"
+#include "placement/battle/LevelData.h"
+#include "placement/units/DeleteParticles.h"
+#include "placement/units/DestroyTime.h"
+#include "placement/units/WalkArea.h"
+
+void RegisterPlacementTypes(lh::TypeRegistry& registry) {
+  registry.Add<LevelData>();
+  registry.Add<EnemyArmyLevel>();
+  registry.Add<Troop>();
+  registry.Add<EnemyArmy>();
+  registry.Add<DeleteParticles>();
+  registry.Add<DestroyTime>();
+  registry.Add<WalkArea>();
+}
