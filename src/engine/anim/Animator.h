@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +29,9 @@ struct AnimatorStateInfo {
   std::string name;  // empty when nothing plays (no controller or no states)
 
   bool IsName(std::string_view stateName) const { return !name.empty() && stateName == name; }
+  // Where the current pass stands: the fraction of normalizedTime, from 0 at
+  // the start of a pass toward 1 at its end (2.97 gives 0.97).
+  float CyclePosition() const { return normalizedTime - std::floor(normalizedTime); }
 };
 
 // One parameter the animator holds (shown in the state dump).

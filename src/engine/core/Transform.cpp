@@ -74,6 +74,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent && (parent->IsChildOf(*this) || parent->gameObject_.GetWorld() != gameObject_.GetWorld())) return false;
   Vec3 position = Position();
   Quat rotation = Rotation();
+  Vec3 scale = LossyScale();
   World* world = gameObject_.GetWorld();
   if (parent_)
     Detach();
@@ -87,6 +88,12 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (worldPositionStays) {
     SetPosition(position);
     SetRotation(rotation);
+    // The size stays too (exact unless a rotated parent is scaled unevenly);
+    // an axis the new parent flattens to 0 keeps its local value.
+    const Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1, 1, 1);
+    auto keep = [](float world, float byParent, float local) { return byParent != 0 ? world / byParent : local; };
+    localScale_ = Vec3(keep(scale.x, parentScale.x, localScale_.x), keep(scale.y, parentScale.y, localScale_.y),
+                       keep(scale.z, parentScale.z, localScale_.z));
   }
   gameObject_.UpdateActiveInHierarchy();
   return true;

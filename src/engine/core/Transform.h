@@ -56,8 +56,9 @@ class Transform {
 
   Transform* Parent() const { return parent_; }
   Transform* Root();
-  // Keeps the world pose when worldPositionStays, else the local values.
-  // Refuses (returns false) to make an object its own ancestor.
+  // Keeps the world pose (position, rotation and scale) when
+  // worldPositionStays, else the local values. The new parent's children get
+  // it last. Refuses (returns false) to make an object its own ancestor.
   bool SetParent(Transform* parent, bool worldPositionStays = true);
   bool IsChildOf(const Transform& ancestor) const;  // true for itself too
 

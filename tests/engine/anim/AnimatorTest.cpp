@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -355,6 +356,72 @@ TEST_F(AnimatorTest, NormalizedTimeCountsPassesAndClipHoldsItsLastPose) {
   EXPECT_FLOAT_EQ(panel->alpha, 1);  // held at the end
   EXPECT_FALSE(a->Play("Nowhere"));
   EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Die"));
+}
+
+TEST_F(AnimatorTest, NormalizedTimeFollowsBothSpeedsAndTheStartingPoint) {
+  AnimationClip* attack = Clip("Attack", 0.8f, true);
+  AnimationClip* pose = Clip("Pose", 0, false);  // no length: a pass counts as one second
+  Animator* a = Make(Controller({}, {State("Attack", attack, 0.5f), State("Pose", pose)}, {}));
+  struct Case {
+    const char* what;
+    float animatorSpeed;
+    float startAt;  // normalised
+    float seconds;
+    float normalized;
+  };
+  const Case cases[] = {
+      {"state speed 0.5", 1, 0, 0.8f, 0.5f},
+      {"times the animator's speed", 2, 0, 0.8f, 1.0f},
+      {"from a starting point", 1, 0.25f, 1.6f, 1.25f},
+      {"frozen", 0, 0.5f, 3, 0.5f},
+      {"many passes", 4, 0, 2.38f, 5.95f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->speed = c.animatorSpeed;
+    ASSERT_TRUE(a->Play("Attack", c.startAt));
+    a->Advance(c.seconds);
+    const AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
+    EXPECT_NEAR(info.normalizedTime, c.normalized, 1e-4f);
+    EXPECT_NEAR(info.CyclePosition(), c.normalized - std::floor(c.normalized), 1e-4f);
+    EXPECT_FLOAT_EQ(info.speed, 0.5f * c.animatorSpeed);
+  }
+  a->speed = 1;
+  ASSERT_TRUE(a->Play("Pose"));
+  a->Advance(2.5f);
+  EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 2.5f, 1e-5f);
+  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).length, 0);
+}
+
+TEST_F(AnimatorTest, CyclePositionOfAPassJustBegunIsZero) {
+  AnimatorStateInfo info;
+  struct Case {
+    float normalized;
+    float cycle;
+  };
+  const Case cases[] = {{0, 0}, {2.97f, 0.97f}, {3, 0}, {0.25f, 0.25f}, {10.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normalized);
+    info.normalizedTime = c.normalized;
+    EXPECT_NEAR(info.CyclePosition(), c.cycle, 1e-5f);
+  }
+}
+
+TEST_F(AnimatorTest, NormalizedTimeRunsOnGameTime) {
+  AnimationSystem system;
+  w.world.AddSystem(&system);
+  AnimationClip* run = Clip("Run", 1, true);
+  Animator* a = Make(Controller({}, {State("Run", run)}, {}));
+  w.StepSeconds(0.5);
+  const float before = a->GetCurrentAnimatorStateInfo(0).normalizedTime;
+  EXPECT_NEAR(before, 0.5f, 0.05f);
+  w.world.SetTimeScale(0);
+  w.Step(30);
+  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).normalizedTime, before) << "the game is paused";
+  w.world.SetTimeScale(2);
+  w.Step(15);  // a quarter second of real time, half a second of game time
+  EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, before + 0.5f, 1e-3f);
+  w.world.RemoveSystem(&system);
 }
 
 TEST_F(AnimatorTest, ExitTimeWaitsForThePassToEnd) {

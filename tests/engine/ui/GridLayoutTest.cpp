@@ -111,6 +111,41 @@ TEST_F(GridLayoutTest, CornerAxisAlignmentAndPaddingMoveTheBlock) {
   }
 }
 
+TEST_F(GridLayoutTest, FractionalCellsAndSpacingSetFromCodeStepExactly) {
+  // Six cells of 400 / 6 per row with a spacing that is not a whole number either.
+  grid->constraint = GridConstraint::FixedColumnCount;
+  grid->constraintCount = 6;
+  grid->cellSize = Vec2(400.0f / 6, 400.0f / 6);
+  grid->spacing = Vec2(2.6f / (6 * 1.05f) * 20, 2.6f / (6 * 1.1f) * 20);
+  std::vector<RectTransform*> cells = AddCells(37);  // 36 cells and the element after them
+  grid->SetLayout();
+  const float stepX = grid->cellSize.x + grid->spacing.x;
+  const float stepY = grid->cellSize.y + grid->spacing.y;
+  struct Case {
+    int child;
+    int column;
+    int row;
+  };
+  const Case cases[] = {{0, 0, 0}, {5, 5, 0}, {6, 0, 1}, {7, 1, 1}, {35, 5, 5}, {36, 0, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.child);
+    const Rect r = cells[static_cast<std::size_t>(c.child)]->ScreenRect();
+    EXPECT_NEAR(r.x, 300 + stepX * static_cast<float>(c.column), 1e-3f);
+    EXPECT_NEAR(r.y + r.height, 450 - stepY * static_cast<float>(c.row), 1e-3f) << "rows go down from the top";
+    EXPECT_NEAR(r.width, 66.667f, 1e-3f);
+    EXPECT_NEAR(r.height, 66.667f, 1e-3f);
+  }
+
+  // Left to fit the panel's width itself, those cells make five columns of 400:
+  // six need 6 × 66.67 + 5 × 8.25 = 441.3 units.
+  grid->constraint = GridConstraint::Flexible;
+  grid->SetLayout();
+  EXPECT_NEAR(cells[5]->ScreenRect().x, 300, 1e-3f) << "the sixth cell starts the second row";
+  panel->GetComponent<RectTransform>()->sizeDelta = Vec2(6 * grid->cellSize.x + 5 * grid->spacing.x, 500);
+  grid->SetLayout();
+  EXPECT_NEAR(cells[5]->ScreenRect().x, cells[0]->ScreenRect().x + 5 * stepX, 1e-3f) << "exactly wide enough: six";
+}
+
 TEST_F(GridLayoutTest, TheUiSystemLaysOutEachFrame) {
   grid->constraint = GridConstraint::FixedColumnCount;
   grid->constraintCount = 2;

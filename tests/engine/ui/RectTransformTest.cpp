@@ -119,6 +119,43 @@ TEST_F(RectTransformTest, ScaledCanvasMapsCanvasUnitsToPixels) {
   EXPECT_NEAR(rt->anchoredPosition.y, -95, 1e-3f);
 }
 
+TEST_F(RectTransformTest, LocalPointsAreMeasuredFromThePivotInCanvasUnits) {
+  // A 200 × 200 touch pad in the lower-left corner of a canvas at 2 px a unit
+  // (the 1000 × 500 screen against 500 × 250): the pad covers 80..480 × 60..460 px.
+  GameObject* canvas = MakeCanvas("Canvas");
+  canvas->AddComponent<CanvasScaler>()->referenceResolution = Vec2(500, 250);
+  struct Case {
+    const char* what;
+    Vec2 pivot;
+    Vec2 screen;
+    Vec2 local;
+  };
+  const Case cases[] = {
+      {"pivot at the lower left", {0, 0}, {380, 260}, {150, 100}},
+      {"the far corner", {0, 0}, {480, 460}, {200, 200}},
+      {"pivot at the upper right", {1, 1}, {380, 260}, {-50, -100}},
+      {"pivot in the middle", {0.5f, 0.5f}, {380, 260}, {50, 0}},
+      {"outside the pad still converts", {0, 0}, {0, 0}, {-40, -30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* pad = w.world.CreateObject("Pad", &canvas->transform());
+    // Placed by its pivot, so the rectangle stays on the same pixels for every pivot.
+    RectTransform* rt = Place(pad, Vec2(0, 0), c.pivot, Vec2(40, 30) + Vec2(200 * c.pivot.x, 200 * c.pivot.y),
+                              Vec2(200, 200));
+    ExpectRect(rt->ScreenRect(), Rect(80, 60, 400, 400));
+    Vec2 local;
+    ASSERT_TRUE(rt->ScreenPointToLocalPoint(c.screen, local));
+    EXPECT_NEAR(local.x, c.local.x, 1e-3f);
+    EXPECT_NEAR(local.y, c.local.y, 1e-3f);
+    const Vec2 back = rt->LocalPointToScreenPoint(local);
+    EXPECT_NEAR(back.x, c.screen.x, 1e-3f);
+    EXPECT_NEAR(back.y, c.screen.y, 1e-3f);
+    EXPECT_EQ(rt->rect().x, -200 * c.pivot.x) << "rect() is measured from the pivot too";
+    w.world.DestroyImmediate(pad);
+  }
+}
+
 TEST_F(RectTransformTest, SetScreenPositionUnderAScaledParent) {
   GameObject* canvas = MakeCanvas("Canvas");
   GameObject* panel = Widget("Panel", canvas, Vec2(0, 0), Vec2(0, 0), Vec2(100, 100), Vec2(300, 300));
