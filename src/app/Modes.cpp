@@ -12,6 +12,7 @@
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "placement/PlacementTypes.h"
 
 namespace app {
 namespace {
@@ -25,6 +26,7 @@ struct Mode {
 constexpr Mode kModes[] = {
     {&RegisterDemoTypes, nullptr},
     {&RegisterDefenceTypes, &AddDefenceContentChecks},
+    {&RegisterPlacementTypes, &AddPlacementContentChecks},
 };
 
 }  // namespace

@@ -5,15 +5,12 @@
 #include "defence/level/LevelContentCheck.h"
 #include "defence/level/LevelTypes.h"
 #include "defence/units/UnitTypes.h"
-#include "placement/PlacementTypes.h"
 
 void RegisterDefenceTypes(lh::TypeRegistry& registry) {
   RegisterUnitTypes(registry);
   RegisterLevelTypes(registry);
   RegisterDeploymentTypes(registry);
   RegisterHudTypes(registry);
-  // placement mode
-  RegisterPlacementTypes(registry);
 }
 
 void AddDefenceContentChecks(lh::AssetDatabase& assets) { Game::Scripts::AddLevelContentCheck(assets); }

@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "placement/battle/EnemyArmy.h"
 #include "placement/battle/LevelData.h"
+#include "placement/battle/LevelDataCheck.h"
 #include "placement/units/DeleteParticles.h"
 #include "placement/units/DestroyTime.h"
 #include "placement/units/WalkArea.h"
@@ -16,3 +17,5 @@ void RegisterPlacementTypes(lh::TypeRegistry& registry) {
   registry.Add<DestroyTime>();
   registry.Add<WalkArea>();
 }
+
+void AddPlacementContentChecks(lh::AssetDatabase& assets) { AddLevelDataContentCheck(assets); }

@@ -384,6 +384,11 @@ std::filesystem::path AssetDatabase::TemplateFile(std::string_view name) const {
   return it == store_->templateFiles.end() ? std::filesystem::path() : it->second;
 }
 
+std::filesystem::path AssetDatabase::ResourceFile(std::string_view name) const {
+  auto it = store_->resourceFiles.find(name);
+  return it == store_->resourceFiles.end() ? std::filesystem::path() : it->second;
+}
+
 Resource* AssetDatabase::LoadResource(std::string_view name, const TypeInfo& type) {
   detail::ResourceEntry* entry = detail::EnsureResource(*this, *store_, name);
   if (!entry) return nullptr;

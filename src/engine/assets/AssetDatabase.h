@@ -102,6 +102,8 @@ class AssetDatabase : public WorldSystem {
   // there is no such template): what a content check walks.
   std::vector<std::string> TemplateNames() const;
   std::filesystem::path TemplateFile(std::string_view name) const;
+  // The file that holds a resource (empty when there is no such resource).
+  std::filesystem::path ResourceFile(std::string_view name) const;
 
   // The name a file has in messages: "assets/scenes/Menu.json".
   std::string DisplayName(const std::filesystem::path& file) const;

@@ -1,0 +1,61 @@
+#include "placement/battle/LevelDataCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "placement/PlacementKit.h"
+
+namespace {
+
+TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
+  struct Case {
+    const char* what;
+    const char* file;  // resources/Level data.json, or null for none
+    std::vector<std::string> problems;
+  };
+  const std::string at = "assets/resources/Level data.json: ";
+  const Case cases[] = {
+      {"no asset: a game without placement scenes", nullptr, {}},
+      {"a good asset",
+       R"({"type": "LevelData", "levels": [{"gridSize": 2, "units": ["Grunt", null, null, "Grunt"], "scene": "Field"},
+                                            {"gridSize": 0, "units": [], "scene": "Field"}]})",
+       {}},
+      {"no level", R"({"type": "LevelData", "levels": []})", {at + "/levels: placement mode needs at least one level"}},
+      {"a short formation",
+       R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": ["Grunt"], "scene": "Field"},
+                                            {"gridSize": 3, "units": ["Grunt", null, "Grunt", null], "scene": "Field"}]})",
+       {at + "/levels/1/units: a formation of 3 by 3 slots needs 9 entries; the list holds 4"}},
+      {"a long formation",
+       R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": ["Grunt", "Grunt"], "scene": "Field"}]})",
+       {at + "/levels/0/units: a formation of 1 by 1 slots needs 1 entries; the list holds 2"}},
+      {"a negative side", R"({"type": "LevelData", "levels": [{"gridSize": -2, "units": [], "scene": "Field"}]})",
+       {at + "/levels/0/gridSize: a formation cannot have fewer than 0 slots"}},
+      {"another type", R"({"type": "AudioClip"})", {at + "/type: the resource \"Level data\" must be a LevelData"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lh::test::ScratchAssets scratch("placement_level_check");
+    scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
+    scratch.Write("scenes/Field.json", R"({"objects": []})");
+    scratch.Write("templates/Grunt.json", R"({"tag": "Enemy"})");
+    if (c.file) scratch.Write("resources/Level data.json", c.file);
+    placement_test::PlacementWorld p(scratch);
+    AddLevelDataContentCheck(*p.db);
+    EXPECT_EQ(p.db->CheckAll(), c.problems);
+  }
+}
+
+TEST(LevelDataCheck, ABrokenFileIsReportedOnceByTheFileCheck) {
+  lh::test::ScratchAssets scratch("placement_level_check");
+  scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
+  scratch.Write("scenes/Field.json", R"({"objects": []})");
+  scratch.Write("resources/Level data.json", R"({"type": "LevelData", "levels": [{"scene": "Nowhere"}]})");
+  placement_test::PlacementWorld p(scratch);
+  AddLevelDataContentCheck(*p.db);
+  EXPECT_EQ(p.db->CheckAll(),
+            std::vector<std::string>{"assets/resources/Level data.json: /levels/0/scene: unknown scene \"Nowhere\""});
+}
+
+}  // namespace
