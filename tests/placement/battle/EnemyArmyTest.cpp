@@ -7,6 +7,7 @@
 
 #include "placement/PlacementKit.h"
 #include "common/MathExpect.h"
+#include "engine/assets/StateDump.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "placement/battle/LevelData.h"
@@ -220,6 +221,34 @@ TEST_F(EnemyArmyTest, WithoutTheAssetTheArmyReportsItAndSpawnsNothing) {
   EXPECT_TRUE(army->SpawnedEnemies().empty());
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "EnemyArmy on Enemy army: no resource \"Level data\" of type LevelData; no enemy is spawned"}));
+}
+
+TEST_F(EnemyArmyTest, AnArmyInASceneFileSpawnsAndShowsInTheDump) {
+  scratch.Write("scenes/Field.json", R"({"objects": [
+    {"name": "Ground", "position": [0, -0.5, 0], "components": {"BoxCollider": {"size": [60, 1, 60]}}},
+    {"name": "Enemy army", "position": [-10, 0, 4], "components": {"EnemyArmy": {}}}
+  ]})");
+  p = std::make_unique<placement_test::PlacementWorld>(scratch);
+  p->prefs.SetInt("level", 1);
+  p->db->LoadSceneNow(p->w.world, "Field");
+  p->w.StepSeconds(3);
+
+  const nlohmann::json dump = lh::DumpWorld(p->w.world);
+  const nlohmann::json* army = nullptr;
+  int enemies = 0;
+  for (const nlohmann::json& o : dump["objects"]) {
+    if (o["tag"] == "Enemy" && o["path"].get<std::string>().find('/') == std::string::npos) ++enemies;
+    for (const nlohmann::json& c : o["components"])
+      if (c["type"] == "EnemyArmy") army = &c;
+  }
+  ASSERT_NE(army, nullptr);
+  EXPECT_EQ(enemies, 4);
+  const nlohmann::json& state = (*army)["state"];
+  EXPECT_EQ(state["levelData"], "Level data");
+  EXPECT_EQ(state["spawning"], false);
+  EXPECT_EQ(state["enemiesStarted"], false);
+  ASSERT_EQ(state["spawnedEnemies"].size(), 4u);
+  EXPECT_EQ(state["spawnedEnemies"][2], "Archer(Clone)");
 }
 
 }  // namespace
