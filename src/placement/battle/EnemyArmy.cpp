@@ -20,8 +20,8 @@ EnemyArmy::~EnemyArmy() = default;
 void EnemyArmy::Start() {
   levelData_.resource = LevelData::Load(world());
   if (!levelData_) {
-    lh::Log::Error("EnemyArmy on " + gameObject().Path() + ": no resource \"" +
-                   std::string(LevelData::kResourceName) + "\" of type LevelData; no enemy is spawned");
+    lh::Log::Error("EnemyArmy on " + gameObject().Path() + ": no resource \"" + std::string(LevelData::kResourceName) +
+                   "\" of type LevelData; no enemy is spawned");
     return;
   }
   const Vec3 position = transform().Position();

@@ -25,7 +25,7 @@ class LevelData;
 // degrees about y, facing the player's troops at −90.
 class EnemyArmy : public lh::Component {
  public:
-  static constexpr float kSlotSpacing = 2;   // world units between neighbouring slots
+  static constexpr float kSlotSpacing = 2;    // world units between neighbouring slots
   static constexpr float kProbeHeight = 100;  // absolute world height the slot probes start from
   static constexpr float kFacing = 90;        // degrees about y given to every spawned enemy
 

@@ -37,8 +37,8 @@ struct Troop {
   // The unit that is placed; its root carries the scene tag "Knight". Its
   // name identifies the troop of a placed unit (the copy's name less "(Clone)").
   lh::TemplateRef<lh::GameObject> deployableTroops;
-  int troopCosts = 0;           // coins: deducted on placing, refunded on erasing
-  std::string buttonImage;      // picture on the troop's button and on a grid cell holding it
+  int troopCosts = 0;              // coins: deducted on placing, refunded on erasing
+  std::string buttonImage;         // picture on the troop's button and on a grid cell holding it
   lh::Ref<lh::GameObject> button;  // the troop's button; filled when the buttons are made
 
   static void Describe(lh::TypeBuilder<Troop>& t);
@@ -51,27 +51,27 @@ class LevelData : public lh::Resource {
  public:
   static constexpr std::string_view kResourceName = "Level data";
 
-  std::vector<EnemyArmyLevel> levels;  // play order; the player sees index + 1; at least one
-  int armyToEdit = 0;                  // authoring only
+  std::vector<EnemyArmyLevel> levels;          // play order; the player sees index + 1; at least one
+  int armyToEdit = 0;                          // authoring only
   std::vector<std::string> customEnemyImages;  // authoring only
   bool customImages = false;                   // authoring only
-  float spawnDelay = 0;                // game seconds after each enemy the army spawns
-  bool grid = false;                   // placement confined to the grid and snapped to cell centres
-  Color buttonHighlight;               // outline of the selected troop's button
-  Color tileColor;                     // indicator tile while the pointed spot is valid
-  Color invalidPosition;               // the same tile while it is not
-  Color removeColor;                   // the erase tile
-  Color eraseButtonColor;              // the erase button while erasing is on
-  Color selectedPanelColor;            // the left panel's tab buttons
-  Color borderColor;                   // cubes of the dashed grid border
-  float demoCharacterAlpha = 0;        // opacity factor of the demo character
-  float buttonEffectTime = 0;          // seconds over which the troop buttons appear
-  float checkRange = 0;                // world units: a spot is occupied when a unit stands closer
-  int rotationStep = 0;                // degrees added to the placement rotation per right click
-  int placeRange = 0;                  // world units: farthest placement from the camera in the 3D view
-  int gridSize = 0;                    // half the placement grid's cells per side
-  std::string snappingKey;             // key name that, while held, snaps free placement to cell centres
-  bool spreadUnits = false;            // copied into each unit's spread flag when it is made dormant
+  float spawnDelay = 0;                        // game seconds after each enemy the army spawns
+  bool grid = false;                           // placement confined to the grid and snapped to cell centres
+  Color buttonHighlight;                       // outline of the selected troop's button
+  Color tileColor;                             // indicator tile while the pointed spot is valid
+  Color invalidPosition;                       // the same tile while it is not
+  Color removeColor;                           // the erase tile
+  Color eraseButtonColor;                      // the erase button while erasing is on
+  Color selectedPanelColor;                    // the left panel's tab buttons
+  Color borderColor;                           // cubes of the dashed grid border
+  float demoCharacterAlpha = 0;                // opacity factor of the demo character
+  float buttonEffectTime = 0;                  // seconds over which the troop buttons appear
+  float checkRange = 0;                        // world units: a spot is occupied when a unit stands closer
+  int rotationStep = 0;                        // degrees added to the placement rotation per right click
+  int placeRange = 0;                          // world units: farthest placement from the camera in the 3D view
+  int gridSize = 0;                            // half the placement grid's cells per side
+  std::string snappingKey;                     // key name that, while held, snaps free placement to cell centres
+  bool spreadUnits = false;                    // copied into each unit's spread flag when it is made dormant
 
   int LevelCount() const { return static_cast<int>(levels.size()); }
   // The level with that index, or null when there is none (at or past the

@@ -16,8 +16,8 @@
 // the points given here and owns the grid view and the border objects.
 class PlacementGrid {
  public:
-  static constexpr float kCellSpacing = 2;    // world units between neighbouring cell centres
-  static constexpr float kProbeHeight = 100;  // probes start this far above the centre's height
+  static constexpr float kCellSpacing = 2;      // world units between neighbouring cell centres
+  static constexpr float kProbeHeight = 100;    // probes start this far above the centre's height
   static constexpr float kViewPanelSize = 400;  // the grid view's cells are sized for a panel this wide
 
   // One cube of the dashed border: where its downward probe starts and its scale.

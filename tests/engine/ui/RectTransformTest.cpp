@@ -141,8 +141,8 @@ TEST_F(RectTransformTest, LocalPointsAreMeasuredFromThePivotInCanvasUnits) {
     SCOPED_TRACE(c.what);
     GameObject* pad = w.world.CreateObject("Pad", &canvas->transform());
     // Placed by its pivot, so the rectangle stays on the same pixels for every pivot.
-    RectTransform* rt = Place(pad, Vec2(0, 0), c.pivot, Vec2(40, 30) + Vec2(200 * c.pivot.x, 200 * c.pivot.y),
-                              Vec2(200, 200));
+    RectTransform* rt =
+        Place(pad, Vec2(0, 0), c.pivot, Vec2(40, 30) + Vec2(200 * c.pivot.x, 200 * c.pivot.y), Vec2(200, 200));
     ExpectRect(rt->ScreenRect(), Rect(80, 60, 400, 400));
     Vec2 local;
     ASSERT_TRUE(rt->ScreenPointToLocalPoint(c.screen, local));

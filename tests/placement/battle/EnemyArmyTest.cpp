@@ -1,15 +1,14 @@
-#include "placement/battle/EnemyArmy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "placement/PlacementKit.h"
 #include "common/MathExpect.h"
 #include "engine/assets/StateDump.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "placement/PlacementKit.h"
+#include "placement/battle/EnemyArmy.h"
 #include "placement/battle/LevelData.h"
 
 namespace {
@@ -38,7 +37,7 @@ TEST(EnemyArmyFormation, EvenWholeCoordinatesOnly) {
     bool even;
   };
   const Case cases[] = {
-      {{-10, 0, 4}, true}, {{-10, 3.5f, 0}, true}, {{-8, 0, -6}, true}, {{-9, 0, 4}, false},
+      {{-10, 0, 4}, true},  {{-10, 3.5f, 0}, true},  {{-8, 0, -6}, true},       {{-9, 0, 4}, false},
       {{-10, 0, 5}, false}, {{-10.5f, 0, 4}, false}, {{-10, 0, 4.001f}, false},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,10 @@
-#include "placement/battle/LevelDataCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "placement/PlacementKit.h"
+#include "placement/battle/LevelDataCheck.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
       {"a long formation",
        R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": ["Grunt", "Grunt"], "scene": "Field"}]})",
        {at + "/levels/0/units: a formation of 1 by 1 slots needs 1 entries; the list holds 2"}},
-      {"a negative side", R"({"type": "LevelData", "levels": [{"gridSize": -2, "units": [], "scene": "Field"}]})",
+      {"a negative side",
+       R"({"type": "LevelData", "levels": [{"gridSize": -2, "units": [], "scene": "Field"}]})",
        {at + "/levels/0/gridSize: a formation cannot have fewer than 0 slots"}},
       {"another type", R"({"type": "AudioClip"})", {at + "/type: the resource \"Level data\" must be a LevelData"}},
   };

@@ -1,14 +1,13 @@
-#include "placement/battle/LevelData.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "placement/PlacementKit.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/StateDump.h"
 #include "engine/fx/AudioClip.h"
+#include "placement/PlacementKit.h"
+#include "placement/battle/LevelData.h"
 
 namespace {
 
@@ -162,15 +161,18 @@ TEST_F(LevelDataTest, TheDumpShowsEveryFieldInDeclaredOrder) {
   // nlohmann's object sorts its keys: compare against the reflection's order instead.
   std::vector<std::string> declared;
   for (const lh::FieldInfo& f : lh::TypeOf<LevelData>().fields) declared.emplace_back(f.name);
-  EXPECT_EQ(declared, (std::vector<std::string>{
-                          "levels", "armyToEdit", "customEnemyImages", "customImages", "spawnDelay", "grid",
-                          "buttonHighlight", "tileColor", "invalidPosition", "removeColor", "eraseButtonColor",
-                          "selectedPanelColor", "borderColor", "demoCharacterAlpha", "buttonEffectTime",
-                          "checkRange", "rotationStep", "placeRange", "gridSize", "snappingKey", "spreadUnits"}));
+  EXPECT_EQ(declared, (std::vector<std::string>{"levels",          "armyToEdit",         "customEnemyImages",
+                                                "customImages",    "spawnDelay",         "grid",
+                                                "buttonHighlight", "tileColor",          "invalidPosition",
+                                                "removeColor",     "eraseButtonColor",   "selectedPanelColor",
+                                                "borderColor",     "demoCharacterAlpha", "buttonEffectTime",
+                                                "checkRange",      "rotationStep",       "placeRange",
+                                                "gridSize",        "snappingKey",        "spreadUnits"}));
   EXPECT_EQ(keys.size(), declared.size());
-  EXPECT_EQ(fields["levels"][0],
-            (nlohmann::json{{"gridSize", 2}, {"units", {"Grunt", nullptr, nullptr, "Grunt"}}, {"playerCoins", 100},
-                            {"scene", "Field"}}));
+  EXPECT_EQ(
+      fields["levels"][0],
+      (nlohmann::json{
+          {"gridSize", 2}, {"units", {"Grunt", nullptr, nullptr, "Grunt"}}, {"playerCoins", 100}, {"scene", "Field"}}));
   EXPECT_EQ(fields["snappingKey"], "left shift");
   EXPECT_EQ(fields["spawnDelay"], 0.25);
 

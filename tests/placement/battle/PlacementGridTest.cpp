@@ -1,11 +1,10 @@
-#include "placement/battle/PlacementGrid.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "common/MathExpect.h"
+#include "placement/battle/PlacementGrid.h"
 
 namespace {
 
@@ -27,8 +26,8 @@ TEST(PlacementGrid, CellCentresAndIndicesMapBothWays) {
   };
   // Rows step along x, columns along z.
   const Case cases[] = {
-      {0, {5, 0, -1}},  {1, {5, 0, 1}},  {5, {5, 0, 9}},  {6, {7, 0, -1}},
-      {7, {7, 0, 1}},   {30, {15, 0, -1}}, {35, {15, 0, 9}},
+      {0, {5, 0, -1}}, {1, {5, 0, 1}},    {5, {5, 0, 9}},   {6, {7, 0, -1}},
+      {7, {7, 0, 1}},  {30, {15, 0, -1}}, {35, {15, 0, 9}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -95,14 +94,13 @@ TEST(PlacementGrid, SnapGoesToOddWholeNumbersWithHalvesToEven) {
   };
   // x' = R((x − 1) / 2) × 2 + 1; (x − 1) / 2 exactly half way between whole numbers at even x.
   const Case cases[] = {
-      {5, 5},    {5.9f, 5}, {6.1f, 7}, {7, 7},
-      {2, 1},    // (2 − 1) / 2 = 0.5 → 0 → 1
-      {4, 5},    // 1.5 → 2 → 5
-      {6, 5},    // 2.5 → 2 → 5
-      {8, 9},    // 3.5 → 4 → 9
-      {0, 1},    // −0.5 → −0 → 1
-      {-2, -3},  // −1.5 → −2 → −3
-      {-4, -3},  // −2.5 → −2 → −3
+      {5, 5},      {5.9f, 5}, {6.1f, 7}, {7, 7}, {2, 1},  // (2 − 1) / 2 = 0.5 → 0 → 1
+      {4, 5},                                             // 1.5 → 2 → 5
+      {6, 5},                                             // 2.5 → 2 → 5
+      {8, 9},                                             // 3.5 → 4 → 9
+      {0, 1},                                             // −0.5 → −0 → 1
+      {-2, -3},                                           // −1.5 → −2 → −3
+      {-4, -3},                                           // −2.5 → −2 → −3
       {-0.9f, -1},
   };
   for (const Case& c : cases) {
@@ -132,8 +130,8 @@ TEST(PlacementGrid, RoundHalfToEven) {
     float in;
     float out;
   };
-  const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
-                        {2.4999f, 2}, {2.5001f, 3}, {-3.2f, -3}, {7, 7}};
+  const Case cases[] = {{0.5f, 0},   {1.5f, 2},    {2.5f, 2},    {-0.5f, 0},  {-1.5f, -2},
+                        {-2.5f, -2}, {2.4999f, 2}, {2.5001f, 3}, {-3.2f, -3}, {7, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(PlacementGrid::RoundHalfToEven(c.in), c.out);

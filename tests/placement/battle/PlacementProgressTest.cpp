@@ -1,5 +1,3 @@
-#include "placement/battle/PlacementProgress.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/prefs/Prefs.h"
+#include "placement/battle/PlacementProgress.h"
 #include "support/ScratchAssets.h"
 
 namespace {

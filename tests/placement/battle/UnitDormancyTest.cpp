@@ -1,5 +1,3 @@
-#include "placement/battle/UnitDormancy.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
@@ -9,6 +7,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "placement/battle/UnitDormancy.h"
 #include "support/TestWorld.h"
 
 namespace {

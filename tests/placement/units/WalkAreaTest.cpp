@@ -1,8 +1,7 @@
-#include "placement/units/WalkArea.h"
-
 #include <gtest/gtest.h>
 
 #include "common/MathExpect.h"
+#include "placement/units/WalkArea.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -20,7 +19,7 @@ TEST(WalkArea, TheBoxSpansCentrePlusMinusHalfTheArea) {
     bool inside;
   };
   const Case cases[] = {
-      {{10, 2, -4}, true}, {{0, -1, -8}, true},  {{20, 5, 0}, true},  // faces included
+      {{10, 2, -4}, true},      {{0, -1, -8}, true},      {{20, 5, 0}, true},  // faces included
       {{20.01f, 2, -4}, false}, {{10, 5.01f, -4}, false}, {{10, 2, -8.01f}, false}, {{-0.01f, 2, -4}, false},
   };
   for (const Case& c : cases) {
