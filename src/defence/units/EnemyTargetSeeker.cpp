@@ -35,7 +35,7 @@ Health* EnemyTargetSeeker::GetTarget(std::span<lh::GameObject* const> potentialT
   for (std::size_t i = 0; i < potentialTargets.size(); ++i) {
     if (static_cast<int>(i) == kingIndex || distances[i] >= best) continue;
     Health* health = potentialTargets[i]->GetComponent<Health>();
-    if (health && health->CurrentHitPoints() > 0) {
+    if (health && IsAttackable(*health)) {
       chosen = health;
       best = distances[i];
     }
@@ -43,7 +43,7 @@ Health* EnemyTargetSeeker::GetTarget(std::span<lh::GameObject* const> potentialT
 
   OptimizedUnit* kingUnit = theKing ? theKing->unit.Get() : nullptr;
   Health* kingHealth = kingUnit ? kingUnit->health.Get() : nullptr;
-  if (!kingHealth || kingHealth->CurrentHitPoints() <= 0) return chosen;
+  if (!kingHealth || !IsAttackable(*kingHealth)) return chosen;
   if (kingIndex < 0) {
     // The king is not tagged like the soldiers: it is no candidate, and the
     // enemies cannot reach it. Say so once; the scene needs fixing.

@@ -55,6 +55,8 @@ void OptimizedUnit::Update() {
     if (!isDeadTriggered) StartRoutine(die(true));
     return;
   }
+  // A celebration lasts until the unit is used again: no target draws it away.
+  if (isCelebrating) return;
   stateMachine.Update();
 }
 
@@ -72,6 +74,7 @@ SoldierState OptimizedUnit::GetState() const { return stateMachine.Current().val
 void OptimizedUnit::Enable() {
   EnsureInitialized();
   isDeadTriggered = false;
+  isCelebrating = false;
   if (Health* own = health.Get()) own->SetCurrentHitPoints(static_cast<float>(own->maxHitPoints));
   SetState(SoldierState::IDLE);
   if (lh::NavMeshAgent* a = agent.Get()) a->SetEnabled(true);
@@ -100,6 +103,10 @@ void OptimizedUnit::OnSpawn() {
 void OptimizedUnit::OnVictory() {
   EnsureInitialized();
   SetState(SoldierState::IDLE);
+  attackTarget = nullptr;
+  isCelebrating = true;
+  // Celebrate where it stands: leaving MOVE does not stop the agent by itself.
+  if (lh::NavMeshAgent* a = agent.Get()) a->Stop();
   SetAnimationState(VictoryState);
   if (lh::ParticleEffect* effect = victoryEffect.Get()) {
     effect->looping = true;
@@ -109,6 +116,7 @@ void OptimizedUnit::OnVictory() {
 
 void OptimizedUnit::MoveToNavigationTarget(Vec3 target) {
   EnsureInitialized();
+  isCelebrating = false;  // an order ends the celebration
   attackTarget = nullptr;
   navigationTarget = target;
   hasNavigationTarget = true;
@@ -122,6 +130,7 @@ lh::Routine OptimizedUnit::die(bool shouldNotifyDeath) {
   EnsureInitialized();
   SetState(SoldierState::IDLE);
   isDeadTriggered = true;
+  isCelebrating = false;
   float wait = 0;
   if (lh::ParticleEffect* effect = deathEffect.Get()) {
     effect->Play();
@@ -140,7 +149,7 @@ lh::Routine OptimizedUnit::die(bool shouldNotifyDeath) {
 
 bool OptimizedUnit::IsAttackTargetAvailable() const {
   const Health* target = attackTarget.Get();
-  return target && target->CurrentHitPoints() > 0;
+  return target && TargetSeeker::IsAttackable(*target);
 }
 
 Health* OptimizedUnit::FindAttackTarget() {
@@ -177,7 +186,7 @@ void OptimizedUnit::MoveToAttackTarget() {
 void OptimizedUnit::SwitchTarget() {
   attackTarget = nullptr;
   Health* target = FindAttackTarget();
-  if (!target || target->CurrentHitPoints() <= 0) {
+  if (!target || !TargetSeeker::IsAttackable(*target)) {
     SetState(SoldierState::IDLE);
   } else if (IsTargetWithinAttackRange(target->transform().Position())) {
     attackTarget = target;
@@ -269,7 +278,7 @@ void OptimizedUnit::MoveStart() {
 
 void OptimizedUnit::MoveUpdate() {
   if (Health* target = attackTarget.Get()) {
-    if (target->CurrentHitPoints() <= 0) {
+    if (!TargetSeeker::IsAttackable(*target)) {  // dead, dying or asleep
       SwitchTarget();
       return;
     }
@@ -316,6 +325,7 @@ void OptimizedUnit::Describe(lh::TypeBuilder<OptimizedUnit>& t) {
   t.State<&OptimizedUnit::currentState>("stateMachine");
   t.State<&OptimizedUnit::isInitialized>("isInitialized");
   t.State<&OptimizedUnit::isDeadTriggered>("isDeadTriggered");
+  t.State<&OptimizedUnit::isCelebrating>("isCelebrating");
   t.Event<&OptimizedUnit::OnDeathTriggered>("OnDeathTriggered");
   t.Computed<&OptimizedUnit::NavigationTarget>("navigationTarget");  // the dump shows null while there is none
 }

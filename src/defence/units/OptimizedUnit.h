@@ -95,8 +95,10 @@ class OptimizedUnit : public lh::Component {
   // Agent, update and collider off; visuals are left as they are.
   void Disable();
   void SetVisibility(bool isVisible);
-  void OnSpawn();    // the spawn flash: plays victoryEffect as it is
-  void OnVictory();  // IDLE with the victory animation and a looping victory effect
+  void OnSpawn();  // the spawn flash: plays victoryEffect as it is
+  // IDLE with the victory animation and a looping victory effect, standing
+  // still; the unit looks for no target until Enable or MoveToNavigationTarget.
+  void OnVictory();
   SoldierState GetState() const;
   // Drops the attack target and walks to the point; restarts MOVE if moving.
   void MoveToNavigationTarget(Vec3 navigationTarget);
@@ -107,6 +109,7 @@ class OptimizedUnit : public lh::Component {
   Health* AttackTarget() const { return attackTarget.Get(); }
   bool IsInitialized() const { return isInitialized; }
   bool IsDeadTriggered() const { return isDeadTriggered; }
+  bool IsCelebrating() const { return isCelebrating; }
   // The point on the ground the unit walks to; none while it goes for an attack target.
   std::optional<Vec3> NavigationTarget() const {
     return hasNavigationTarget ? std::optional<Vec3>(navigationTarget) : std::nullopt;
@@ -154,6 +157,7 @@ class OptimizedUnit : public lh::Component {
   SoldierState currentState = SoldierState::IDLE;  // dump mirror of the machine's current state
   bool isInitialized = false;
   bool isDeadTriggered = false;  // the death sequence started; cleared by Enable
+  bool isCelebrating = false;    // OnVictory until Enable, an order or death: no state updates
 };
 
 }  // namespace Game::Scripts

@@ -15,7 +15,7 @@ Health* SoldierTargetSeeker::GetTarget(std::span<lh::GameObject* const> potentia
     const float d = Vec3::SqrDistance(from, candidate->transform().Position());
     if (d >= best) continue;
     Health* health = candidate->GetComponent<Health>();
-    if (health && health->CurrentHitPoints() > 0) {  // a dead candidate does not lower best
+    if (health && IsAttackable(*health)) {  // a dead or dying candidate does not lower best
       chosen = health;
       best = d;
     }

@@ -23,6 +23,12 @@ class TargetSeeker : public lh::Component {
   // search returned them), or null.
   virtual Health* GetTarget(std::span<lh::GameObject* const> potentialTargets) = 0;
 
+  // Whether health may be attacked at all: it has hit points left, its object
+  // is active (not asleep in a pool) and its unit has not started its death
+  // sequence (a unit its owner kills keeps its hit points while it dies).
+  // Seekers choose only among these, and units drop a held target that is not.
+  static bool IsAttackable(const Health& health);
+
   static void Describe(lh::TypeBuilder<TargetSeeker>& t);
 };
 

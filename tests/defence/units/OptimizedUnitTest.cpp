@@ -328,5 +328,91 @@ TEST_F(OptimizedUnitTest, VictoryLoopsTheEffectUntilTheNextEnable) {
   EXPECT_EQ(animator->GetInteger("State"), OptimizedUnit::IdleState);
 }
 
+// A unit its pool owner killed keeps its hit points through its death puff,
+// and one put back to sleep keeps whatever it had: neither is a target, for a
+// hunter that is choosing nor for one that already holds it.
+TEST_F(OptimizedUnitTest, KilledAndSleepingUnitsAreNeverTargets) {
+  struct Case {
+    const char* what;
+    bool heldBefore;
+    bool sleep;  // else killed: its death sequence started with hit points left
+  };
+  const Case cases[] = {
+      {"killed while attacked", true, false},
+      {"put to sleep while attacked", true, true},
+      {"killed before the hunter looks", false, false},
+  };
+  for (const bool enemySeeker : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (enemySeeker ? ", enemy seeker" : ", soldier seeker"));
+      lh::test::TestWorld tw;
+      UnitSpec hunterSpec = Soldier({0, 0, 0}, 2, 6, /*move=*/true);
+      hunterSpec.attackTag = "Prey";
+      hunterSpec.enemySeeker = enemySeeker;
+      OptimizedUnit* hunter = MakeUnit(tw.world, hunterSpec);
+      UnitSpec preySpec = Enemy({1, 0, 0});
+      preySpec.tag = "Prey";
+      preySpec.deathDuration = 30;  // still dying when the test ends
+      OptimizedUnit* prey = MakeUnit(tw.world, preySpec);
+      auto fall = [&] {
+        if (c.sleep) {
+          prey->Disable();
+          prey->gameObject().SetActive(false);
+        } else {
+          prey->StartRoutine(prey->die(true));
+        }
+      };
+      if (c.heldBefore) {
+        tw.Step(2, 0.25f);
+        ASSERT_EQ(hunter->GetState(), SoldierState::ATTACK);
+        ASSERT_EQ(hunter->AttackTarget(), HealthOf(prey));
+      }
+      fall();
+      const float hitPoints = HealthOf(prey)->CurrentHitPoints();
+      ASSERT_GT(hitPoints, 0);
+      tw.Step(6, 0.25f);
+      EXPECT_EQ(hunter->GetState(), SoldierState::IDLE);
+      EXPECT_EQ(hunter->AttackTarget(), nullptr);
+      EXPECT_FLOAT_EQ(HealthOf(prey)->CurrentHitPoints(), hitPoints) << "nobody drains it";
+    }
+  }
+}
+
+TEST_F(OptimizedUnitTest, ACelebratingUnitStaysCelebratingUntilItIsEnabled) {
+  struct Case {
+    const char* what;
+    bool attackingBefore;
+  };
+  const Case cases[] = {{"while attacking", true}, {"while chasing a target out of reach", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lh::test::TestWorld tw;
+    lh::GameObject* root = tw.world.CreateObject("Enemy");
+    auto* animator = root->AddComponent<lh::Animator>();
+    UnitSpec spec = Soldier({0, 0, 0}, 2, 6, /*move=*/true);
+    spec.attackTag = "Prey";
+    OptimizedUnit* unit = test::BuildUnit(
+        *root, [&](const char* n) { return tw.world.CreateObject(n, &root->transform()); }, spec);
+    unit->Enable();
+    UnitSpec preySpec = Enemy(c.attackingBefore ? Vec3(1, 0, 0) : Vec3(20, 0, 0));
+    preySpec.tag = "Prey";
+    OptimizedUnit* prey = MakeUnit(tw.world, preySpec);
+    tw.Step(2, 0.25f);
+    ASSERT_EQ(unit->GetState(), c.attackingBefore ? SoldierState::ATTACK : SoldierState::MOVE);
+
+    unit->OnVictory();
+    prey->transform().SetPosition({1, 0, 0});
+    const float hitPoints = HealthOf(prey)->CurrentHitPoints();
+    tw.Step(8, 0.25f);
+    EXPECT_EQ(unit->GetState(), SoldierState::IDLE);
+    EXPECT_EQ(animator->GetInteger("State"), OptimizedUnit::VictoryState);
+    EXPECT_FLOAT_EQ(HealthOf(prey)->CurrentHitPoints(), hitPoints);
+
+    unit->Enable();  // the next use
+    tw.Step(2, 0.25f);
+    EXPECT_EQ(unit->GetState(), SoldierState::ATTACK);
+  }
+}
+
 }  // namespace
 }  // namespace Game::Scripts
