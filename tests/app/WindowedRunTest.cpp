@@ -90,7 +90,8 @@ TEST_F(WindowedRun, DefenceScreenshotShowsTheFieldTheStrokeAndTheHud) {
   }
   const fs::path png = dir_ / "shot.png";
   const int status =
-      RunWindowed("--scene Defence --frames 70 --input '" + script.string() + "' --screenshot '" + png.string() + "'",
+      RunWindowed("--scene Defence --frames 70 --input '" + script.string() + "' --screenshot '" + png.string() +
+                      "' --data-dir '" + (dir_ / "data").string() + "'",  // level 1, whatever the player reached
                   dir_ / "log.txt");
   ASSERT_EQ(status, 0) << ReadAll(dir_ / "log.txt");
   const Image image = Load(png);

@@ -167,6 +167,20 @@ void PlayerSoldierSpawnManager::KillAllSoldiers() {
   for (OptimizedUnit* s : doomed) StartRoutine(s->die(true));
 }
 
+void PlayerSoldierSpawnManager::ReleaseAllSoldiers() {
+  if (soldiersPool) {
+    // Our routines are the death sequences KillAllSoldiers started; a soldier
+    // killed in battle runs its own.
+    StopAllRoutines();
+    soldiersPool->GetActiveObjects(snapshot);
+    for (OptimizedUnit* s : snapshot) {
+      s->StopAllRoutines();
+      soldiersPool->Release(s);
+    }
+  }
+  ResetSpawnLineState();
+}
+
 // --- per frame ------------------------------------------------------------------
 
 void PlayerSoldierSpawnManager::Update() {

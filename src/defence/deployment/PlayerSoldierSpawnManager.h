@@ -60,6 +60,10 @@ class PlayerSoldierSpawnManager : public lh::Component {
   void OnBattleStart();    // Enable() on every active soldier
   void OnLevelComplete();  // OnVictory() on every active soldier
   void KillAllSoldiers();  // die(true) of every active soldier, as routines of this manager
+  // A level load: every soldier goes back to the pool at once, those still in
+  // their death sequence too (the sequence is stopped, so it cannot release
+  // the soldier again later), and any stroke in progress is dropped.
+  void ReleaseAllSoldiers();
 
   // Sends the soldiers to the spawn points of the stroke that just ended.
   void MoveSoldiers();

@@ -1,14 +1,26 @@
 #include "defence/level/LevelManager.h"
 
+#include <limits>
+#include <sstream>
+#include <string>
+
 #include "defence/deployment/PlayerSoldierSpawnManager.h"
 #include "defence/hud/UIManager.h"
 #include "defence/level/AnimatableCamera.h"
 #include "defence/level/King.h"
+#include "defence/units/Health.h"
+#include "defence/units/OptimizedUnit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/prefs/PrefsSystem.h"
 
 namespace Game::Scripts {
+
+namespace {
+// Shown numbers stop at the largest int instead of wrapping into negatives.
+int NextNumber(int n) { return n < std::numeric_limits<int>::max() ? n + 1 : n; }
+}  // namespace
 
 void LevelManager::Start() {
   if (UIManager* ui = world().FindObjectOfType<UIManager>()) {
@@ -22,6 +34,12 @@ void LevelManager::Start() {
     king = k;
     kingDeathToken = k->OnKingDeath.Subscribe([this] { OnKingDeath(); });
     kingAttackedToken = k->OnKingAttacked.Subscribe([this] { OnKingAttacked(); });
+  }
+  // Resume at the stored level: the load below advances both counters to it.
+  if (const int count = static_cast<int>(levels.size()); count > 0) {
+    const int first = StoredLevel();
+    nextLevelId = (first - 1) % count;
+    visibleLevel = first - 1;
   }
   LoadNextLevel();
 }
@@ -46,6 +64,7 @@ void LevelManager::ReloadLevel() {
 }
 
 void LevelManager::Load(int templateIndex, bool advance) {
+  loadPending = false;
   const int count = static_cast<int>(levels.size());
   if (count == 0 || templateIndex < 0 || templateIndex >= count || !levels[templateIndex]) {
     lh::Log::Error(gameObject().Path() + ": LevelManager: no level template at levels/" +
@@ -58,6 +77,10 @@ void LevelManager::Load(int templateIndex, bool advance) {
     UnsubscribeLevel();
     world().Destroy(&old->gameObject());
   }
+  outcome = LevelOutcome::UNDECIDED;
+  // Every level starts with the whole soldier pool: no soldier of the level
+  // before stays on the field or takes a place of the new allowance.
+  if (PlayerSoldierSpawnManager* soldiers = playerSoldierSpawnManager.Get()) soldiers->ReleaseAllSoldiers();
   lh::GameObject* instance = world().Instantiate(*levels[static_cast<std::size_t>(templateIndex)].root);
   Level* level = instance->GetComponent<Level>();
   currentLevel = level;
@@ -70,7 +93,7 @@ void LevelManager::Load(int templateIndex, bool advance) {
   SubscribeLevel(*level);
   if (advance) {
     ++nextLevelId;
-    ++visibleLevel;
+    visibleLevel = NextNumber(visibleLevel);
     if (nextLevelId >= count) nextLevelId = 0;
   }
   if (UIManager* ui = uiManager.Get()) ui->SetState(UIManagerState::PlaceHumans);
@@ -142,7 +165,12 @@ void LevelManager::OnEnemyDeathTriggered() {
 
 void LevelManager::OnEnemyDeath() {
   const Level* level = currentLevel.Get();
-  if (!level || level->GetRemainedEnemies() != 0) return;
+  if (!level || outcome != LevelOutcome::UNDECIDED || level->GetRemainedEnemies() != 0) return;
+  // The king fell before the last enemy was back: its defeat is announced when
+  // its death sequence ends, and a defeat is not turned into a victory.
+  if (IsKingFalling()) return;
+  outcome = LevelOutcome::VICTORY;
+  StoreLevel(NextNumber(visibleLevel));
   UIManager* ui = uiManager.Get();
   if (ui) {
     ui->HideTutorialHand();
@@ -158,6 +186,8 @@ void LevelManager::OnKingAttacked() {
 }
 
 void LevelManager::OnKingDeath() {
+  if (outcome != LevelOutcome::UNDECIDED) return;
+  outcome = LevelOutcome::DEFEAT;
   if (UIManager* ui = uiManager.Get()) {
     ui->HideTutorialHand();
     ui->SetState(UIManagerState::Loose);
@@ -168,15 +198,53 @@ void LevelManager::OnKingDeath() {
 }
 
 void LevelManager::OnNextLevelButtonClick() {
+  if (loadPending || outcome != LevelOutcome::VICTORY) return;
+  loadPending = true;
   if (PlayerSoldierSpawnManager* soldiers = playerSoldierSpawnManager.Get()) soldiers->KillAllSoldiers();
   if (UIManager* ui = uiManager.Get()) ui->SetState(UIManagerState::PlaceHumans);
   StartRoutine(ScheduleNextLevelLoad());
 }
 
 void LevelManager::OnRestartLevelButtonClick() {
+  if (loadPending || outcome != LevelOutcome::DEFEAT) return;
+  loadPending = true;
   if (Level* level = currentLevel.Get()) level->OnLevelReload();
   if (UIManager* ui = uiManager.Get()) ui->SetState(UIManagerState::PlaceHumans);
   StartRoutine(ScheduleLevelReload());
+}
+
+bool LevelManager::IsKingFalling() const {
+  const King* k = king.Get();
+  const OptimizedUnit* unit = k ? k->unit.Get() : nullptr;
+  const Health* health = unit ? unit->health.Get() : nullptr;
+  return health && health->IsDead();
+}
+
+lh::Prefs* LevelManager::StoredSettings(const lh::World& world) {
+  lh::PrefsSystem* system = world.GetSystem<lh::PrefsSystem>();
+  return system ? &system->prefs() : nullptr;
+}
+
+int LevelManager::StoredLevel() const {
+  const lh::Prefs* prefs = StoredSettings(world());
+  if (!prefs || !prefs->HasKey(DEFENCE_LEVEL_KEY)) return 1;
+  // A key holding a float reads as the fallback: two fallbacks tell the kinds apart.
+  const int value = prefs->GetInt(DEFENCE_LEVEL_KEY, 0);
+  const bool isInt = value == prefs->GetInt(DEFENCE_LEVEL_KEY, 1);
+  if (isInt && value >= 1) return value;
+  std::ostringstream shown;
+  if (isInt)
+    shown << value;
+  else
+    shown << prefs->GetFloat(DEFENCE_LEVEL_KEY);
+  // Left as it is: the next victory writes a good value over it.
+  lh::Log::Warning(prefs->File().string() + ": \"" + DEFENCE_LEVEL_KEY + "\" is " + shown.str() +
+                   ", not a level number (a whole number from 1); starting at level 1");
+  return 1;
+}
+
+void LevelManager::StoreLevel(int level) {
+  if (lh::Prefs* prefs = StoredSettings(world())) prefs->SetInt(DEFENCE_LEVEL_KEY, level);
 }
 
 lh::Routine LevelManager::ScheduleNextLevelLoad() {
@@ -195,6 +263,8 @@ void LevelManager::Describe(lh::TypeBuilder<LevelManager>& t) {
   t.Field<&LevelManager::nextLevelLoadDelay>("nextLevelLoadDelay");
   t.State<&LevelManager::nextLevelId>("nextLevelId");
   t.State<&LevelManager::visibleLevel>("visibleLevel");
+  t.State<&LevelManager::outcome>("outcome");
+  t.State<&LevelManager::loadPending>("loadPending");
   t.State<&LevelManager::uiManager>("uiManager");
   t.State<&LevelManager::playerSoldierSpawnManager>("playerSoldierSpawnManager");
   t.State<&LevelManager::king>("king");

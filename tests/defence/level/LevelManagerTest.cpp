@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+
 #include "defence/hud/UIManager.h"
 #include "defence/level/LevelManager.h"
 #include "defence/level/LevelTestKit.h"
 #include "engine/assets/StateDump.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/prefs/PrefsSystem.h"
+#include "support/ScratchAssets.h"
 
 namespace Game::Scripts {
 namespace {
@@ -160,20 +168,6 @@ TEST_F(LevelRoadTest, VictoryWhenTheLastKilledEnemyIsBackInItsPool) {
   EXPECT_EQ(scene.kingUnit->GetState(), SoldierState::IDLE);
 }
 
-TEST_F(LevelRoadTest, ADefeatBeforeTheLastEnemyIsReturnedEndsInVictory) {
-  enemies[0]->health->SetCurrentHitPoints(0);
-  scene.w.StepSeconds(1, 0.25f);
-  enemies[1]->health->SetCurrentHitPoints(0);      // dies in 0.5 s
-  scene.kingUnit->health->SetCurrentHitPoints(0);  // dies in 0.25 s
-  scene.w.StepSeconds(0.25, 0.25f);
-  scene.w.Step(1, 0.25f);
-  EXPECT_FALSE(scene.king->gameObject().ActiveSelf()) << "defeat first";
-  EXPECT_FALSE(victoryEffect->ActiveSelf());
-  EXPECT_EQ(scene.CameraCue(), AnimatableCamera::LEVEL_END_STATE);
-  scene.w.StepSeconds(0.5, 0.25f);
-  EXPECT_TRUE(victoryEffect->ActiveSelf()) << "then the returned enemy wins the level after all";
-}
-
 TEST_F(LevelRoadTest, RestartKillsTheEnemiesSilentlyAndReloadsAfterTheRealTimeDelay) {
   scene.kingUnit->health->SetCurrentHitPoints(0);
   scene.w.StepSeconds(0.5, 0.25f);
@@ -207,6 +201,181 @@ TEST_F(LevelRoadTest, NextLevelButtonLoadsTheNextTemplateLater) {
   scene.w.StepSeconds(0.5, 0.25f);
   EXPECT_NE(scene.manager->CurrentLevel(), before);
   EXPECT_EQ(scene.manager->VisibleLevel(), 2);
+}
+
+// The second enemy is killed a frame after the first, so it is still in its
+// death puff when the first one's return wins the level.
+TEST_F(LevelRoadTest, AWonLevelStaysWonWhileTheNextLevelLoadsAndFurtherPressesWait) {
+  TraceCues();
+  enemies[0]->health->SetCurrentHitPoints(0);
+  scene.w.Step(1, 0.25f);
+  enemies[1]->health->SetCurrentHitPoints(0);
+  for (int i = 0; i < 8 && !victoryEffect->ActiveSelf(); ++i) scene.w.Step(1, 0.25f);
+  ASSERT_TRUE(victoryEffect->ActiveSelf());
+  ASSERT_TRUE(spawner->EnemyPool()->IsActive(enemies[1])) << "the last enemy is still dying";
+
+  hud->OnNextLevelButtonClick.Raise();
+  scene.w.Step(2, 0.25f);
+  ASSERT_FALSE(spawner->EnemyPool()->IsActive(enemies[1])) << "now it is back in its pool";
+  EXPECT_FALSE(victoryEffect->ActiveSelf()) << "no second victory while the next level loads";
+  hud->OnNextLevelButtonClick.Raise();  // a press during the wait
+  hud->OnRestartButtonClick.Raise();
+  scene.w.StepSeconds(2, 0.25f);
+  EXPECT_EQ(scene.manager->VisibleLevel(), 2);
+  scene.w.StepSeconds(3, 0.25f);
+  EXPECT_EQ(scene.manager->VisibleLevel(), 2) << "one press, one load";
+  EXPECT_EQ(scene.manager->NextLevelId(), 0);
+  EXPECT_EQ(cues, (std::vector<int>{AnimatableCamera::LEVEL_END_STATE, AnimatableCamera::LEVEL_LOAD_STATE}));
+}
+
+// The king falls while the last enemy is still in its death puff, in both
+// orders of the two ends: the defeat stands and the next-level button does
+// nothing; only the restart goes on.
+TEST(LevelDecision, AFallenKingLosesTheLevelWhateverTheLastEnemyDoesAfterwards) {
+  struct Case {
+    const char* what;
+    float kingDeath, enemyDeath;
+  };
+  const Case cases[] = {
+      {"the king's death ends first", 0.25f, 0.75f},
+      {"the last enemy is back in its pool first", 0.75f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DefenceScene scene(c.enemyDeath);
+    scene.AddLevel(0, {{{0, 0, 20}, {MakeWave(1, 1, 0)}}});
+    scene.AddKingAndCamera(c.kingDeath);
+    UIManager* hud = scene.w.world.CreateObject("Hud")->AddComponent<UIManager>();
+    lh::GameObject* victoryEffect = scene.w.world.CreateObject("VictoryEffect");
+    hud->victoryEffect = victoryEffect;
+    scene.AddManager();
+    int defeats = 0;
+    scene.king->OnKingDeath.Subscribe([&] { ++defeats; });
+    scene.w.Step(1, 0.25f);
+    scene.manager->StartBattleIfNeed();
+    scene.w.Step(1, 0.25f);
+    const Level* level = scene.manager->CurrentLevel();
+    std::vector<OptimizedUnit*> enemies = DefenceScene::Active(*level->Spawners()[0]);
+    ASSERT_EQ(enemies.size(), 1u);
+
+    enemies[0]->health->SetCurrentHitPoints(0);
+    scene.kingUnit->health->SetCurrentHitPoints(0);
+    bool victoryShown = false;
+    for (int i = 0; i < 8; ++i) {
+      scene.w.Step(1, 0.25f);
+      victoryShown |= victoryEffect->ActiveSelf();
+    }
+    EXPECT_EQ(defeats, 1);
+    EXPECT_FALSE(victoryShown);
+    EXPECT_EQ(scene.CameraCue(), AnimatableCamera::LEVEL_END_STATE);
+
+    hud->OnNextLevelButtonClick.Raise();
+    scene.w.StepSeconds(3, 0.25f);
+    EXPECT_EQ(scene.manager->CurrentLevel(), level) << "a lost level is not passed";
+    EXPECT_EQ(scene.manager->VisibleLevel(), 1);
+    hud->OnRestartButtonClick.Raise();
+    scene.w.StepSeconds(3, 0.25f);
+    EXPECT_NE(scene.manager->CurrentLevel(), level) << "the restart replays it";
+    EXPECT_EQ(scene.manager->VisibleLevel(), 1);
+    EXPECT_TRUE(scene.king->gameObject().ActiveSelf());
+  }
+}
+
+// Stored progress: the level manager keeps the shown number of the level to
+// open next in the stored settings.
+class StoredProgressTest : public LevelManagerTest {
+ protected:
+  void AddPrefs() {
+    prefs = std::make_unique<lh::Prefs>(scratch.Dir() / "prefs.json");
+    prefsSystem = std::make_unique<lh::PrefsSystem>(scene.w.world, *prefs);
+    scene.w.world.AddSystem(prefsSystem.get());
+  }
+  lh::test::ScratchAssets scratch{"lh_progress"};
+  std::unique_ptr<lh::Prefs> prefs;
+  std::unique_ptr<lh::PrefsSystem> prefsSystem;
+};
+
+TEST(StoredProgress, TheFirstLoadResumesAtTheStoredLevelAndBadValuesStartAtOne) {
+  struct Case {
+    const char* what;
+    std::function<void(lh::Prefs&)> store;
+    int visibleLevel, shownTemplate;
+  };
+  const Case cases[] = {
+      {"nothing stored", [](lh::Prefs&) {}, 1, 0},
+      {"level 2", [](lh::Prefs& p) { p.SetInt("defenceLevel", 2); }, 2, 1},
+      {"level 3, the last template", [](lh::Prefs& p) { p.SetInt("defenceLevel", 3); }, 3, 2},
+      {"level 8 of a cycle of three", [](lh::Prefs& p) { p.SetInt("defenceLevel", 8); }, 8, 1},
+      {"zero", [](lh::Prefs& p) { p.SetInt("defenceLevel", 0); }, 1, 0},
+      {"negative", [](lh::Prefs& p) { p.SetInt("defenceLevel", -4); }, 1, 0},
+      {"the smallest int", [](lh::Prefs& p) { p.SetInt("defenceLevel", std::numeric_limits<int>::min()); }, 1, 0},
+      {"a float", [](lh::Prefs& p) { p.SetFloat("defenceLevel", 2.0f); }, 1, 0},
+      {"placement progress only",
+       [](lh::Prefs& p) {
+         p.SetInt("level", 2);
+         p.SetInt("level2", 1);
+       },
+       1, 0},
+      {"a settings reset",
+       [](lh::Prefs& p) {
+         p.SetInt("defenceLevel", 3);
+         p.DeleteAll();
+       },
+       1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DefenceScene scene;
+    for (int i = 0; i < 3; ++i) scene.AddLevel(i);
+    scene.AddKingAndCamera();
+    lh::test::ScratchAssets folder("lh_progress_case");
+    lh::Prefs store(folder.Dir() / "prefs.json");
+    c.store(store);
+    lh::PrefsSystem system(scene.w.world, store);
+    scene.w.world.AddSystem(&system);
+    scene.AddManager();
+    scene.w.Step();
+    EXPECT_EQ(scene.manager->VisibleLevel(), c.visibleLevel);
+    EXPECT_EQ(scene.manager->CurrentLevel()->maxAvailableSoldiers, c.shownTemplate);
+    EXPECT_EQ(scene.manager->NextLevelId(), (c.shownTemplate + 1) % 3);
+  }
+}
+
+TEST_F(StoredProgressTest, AVictoryStoresTheNextLevelAndADefeatStoresNothing) {
+  scene.AddLevel(0, {{{0, 0, 20}, {MakeWave(1, 1, 0)}}});
+  scene.AddLevel(0, {{{0, 0, 20}, {MakeWave(1, 1, 0)}}});
+  scene.AddKingAndCamera();
+  AddHud();
+  AddPrefs();
+  scene.AddManager();
+  auto fight = [&] {
+    scene.w.Step(1, 0.25f);
+    scene.manager->StartBattleIfNeed();
+    scene.w.Step(1, 0.25f);
+    return DefenceScene::Active(*scene.manager->CurrentLevel()->Spawners()[0]);
+  };
+  std::vector<OptimizedUnit*> enemies = fight();
+  ASSERT_EQ(enemies.size(), 1u);
+  scene.kingUnit->health->SetCurrentHitPoints(0);
+  scene.w.StepSeconds(1, 0.25f);
+  EXPECT_FALSE(prefs->HasKey("defenceLevel")) << "a lost level stores nothing";
+
+  hud->OnRestartButtonClick.Raise();
+  scene.w.StepSeconds(2.5, 0.25f);
+  enemies = fight();
+  ASSERT_EQ(enemies.size(), 1u);
+  enemies[0]->health->SetCurrentHitPoints(0);
+  scene.w.StepSeconds(1, 0.25f);
+  ASSERT_TRUE(victoryEffect->ActiveSelf());
+  EXPECT_EQ(prefs->GetInt("defenceLevel", -1), 2) << "won at once: closing now resumes at level 2";
+
+  hud->OnNextLevelButtonClick.Raise();
+  scene.w.StepSeconds(2.5, 0.25f);
+  enemies = fight();
+  enemies[0]->health->SetCurrentHitPoints(0);
+  scene.w.StepSeconds(1, 0.25f);
+  EXPECT_EQ(prefs->GetInt("defenceLevel", -1), 3) << "past the last template the number keeps counting";
+  EXPECT_TRUE(std::filesystem::exists(scratch.Dir() / "prefs.json")) << "written at the end of the frame";
 }
 
 }  // namespace

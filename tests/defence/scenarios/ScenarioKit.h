@@ -284,17 +284,20 @@ class DefenceScenario : public ::testing::Test {
     return copy;
   }
 
-  // Plays the defence scene for `frames` frames with `script`.
+  // Plays the defence scene for `frames` frames with `script`. Each run keeps
+  // its stored settings in a folder of its own (`tag`.data), so what one run
+  // stores (the level reached) does not change where the next one starts;
+  // give `data` to play on with a player's stored settings.
   Outcome Play(const std::vector<json>& script, int frames, const std::string& tag,
-               const fs::path& assets = kSource / "assets") {
+               const fs::path& assets = kSource / "assets", const fs::path& data = {}) {
     std::ofstream in(dir / (tag + ".jsonl"));
     for (const json& line : script) in << line.dump() << "\n";
     in.close();
-    return PlayFile(dir / (tag + ".jsonl"), frames, tag, assets);
+    return PlayFile(dir / (tag + ".jsonl"), frames, tag, assets, data);
   }
 
   Outcome PlayFile(const fs::path& script, int frames, const std::string& tag,
-                   const fs::path& assets = kSource / "assets") {
+                   const fs::path& assets = kSource / "assets", const fs::path& data = {}) {
     Outcome r;
     r.traceFile = dir / (tag + ".trace");
     r.dumpFile = dir / (tag + ".json");
@@ -304,7 +307,7 @@ class DefenceScenario : public ::testing::Test {
                                            "--input",        script.string(),
                                            "--trace",        r.traceFile.string(),
                                            "--dump-state",   r.dumpFile.string(),
-                                           "--data-dir",     (dir / "data").string(),
+                                           "--data-dir",     (data.empty() ? dir / (tag + ".data") : data).string(),
                                            "--assets",       assets.string()};
     std::string command;
     for (const auto& a : args) command += Quote(a) + " ";
