@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,51 @@ TEST_F(LevelFlowFaults, AWonLevelIsNotWonAgainWhileTheNextLevelLoads) {
   EXPECT_EQ(Component(r.dump, "PlayerSoldierSpawnManager", "PlayerSoldierSpawnManager")["state"]["soldiersPool"],
             (json{{"size", 50}, {"active", 0}}))
       << "level 2 starts with the whole soldier pool";
+}
+
+// A last stand of our own: one soldier behind a frail king that does not hit
+// back, one enemy. The enemy kills the king; the soldier, reaching 3 m, kills
+// the enemy during the king's death puff, and the enemy's own puff ends after
+// the defeat has been announced.
+TEST_F(LevelFlowFaults, ALostLevelStaysLostWhenTheLastEnemyFallsAfterTheKing) {
+  const fs::path assets = AssetsWithLevels({"LastStand"});
+  auto edit = [](const fs::path& file, const std::function<void(json&)>& change) {
+    json doc = json::parse(ReadFile(file));
+    change(doc);
+    std::ofstream(file) << doc.dump(2);
+  };
+  edit(assets / "templates/units/King.json", [](json& d) {
+    d["components"]["Health"]["maxHitPoints"] = 30;
+    d["components"]["OptimizedUnit"]["damage"] = 0;
+  });
+  edit(assets / "templates/units/Soldier.json", [](json& d) {
+    d["components"]["OptimizedUnit"]["damage"] = 20;
+    d["components"]["OptimizedUnit"]["attackRange"] = 3;
+  });
+  std::ofstream(assets / "resources/defence/waves/Wave 1x1 after 0s.json")
+      << R"({"type": "Wave", "enemiesInRow": 1, "enemiesInColumn": 1, "spawnDelay": 0})";
+  std::ofstream(assets / "templates/levels/LastStand.json") << R"({
+  "components": {"Level": {"maxAvailableSoldiers": 1}},
+  "children": [{"name": "Spawner1", "position": [0, 0, 13], "components": {"EnemySpawner": {
+    "enemyPrefab": "Enemy", "distanceBetweenEnemies": 1.2, "waves": ["Wave 1x1 after 0s"]}}}]
+})";
+  const std::vector<json> script = Stroke({{-0.8, -4.55}}, 60);
+  const char* enemy = "LastStand(Clone)/Spawner1/Enemy(Clone)";
+
+  Outcome r = Play(script, 1200, "last-stand", assets);
+  EXPECT_EQ(Collapse(StateNames(r.hud)), (std::vector<std::string>{"PlaceHumans", "StartBattle", "Loose"}));
+  EXPECT_FALSE(LastHud(r.hud, "Victory").has_value()) << "no victory after the defeat";
+  const json& manager = Component(r.dump, "LevelManager", "LevelManager")["state"];
+  EXPECT_EQ(manager["outcome"], "DEFEAT");
+  EXPECT_TRUE(ObjectsAt(r.dump, enemy, true).empty()) << "the enemy is back in its pool";
+  EXPECT_FALSE(r.dump["prefs"].contains("defenceLevel")) << "a lost level stores no progress";
+
+  const auto defeat = FirstHud(r.hud, "Loose");
+  ASSERT_TRUE(defeat.has_value());
+  Outcome atDefeat = Play(script, *defeat, "at-defeat", assets);
+  const auto dying = ObjectsAt(atDefeat.dump, enemy, true);
+  ASSERT_EQ(dying.size(), 1u) << "the enemy is still in its death puff when the defeat comes";
+  EXPECT_TRUE(FindComponent(*dying[0], "OptimizedUnit")->at("state")["isDeadTriggered"].get<bool>());
 }
 
 // The king falls alone; the enemies that killed it celebrate and go on
