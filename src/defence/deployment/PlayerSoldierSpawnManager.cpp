@@ -94,6 +94,7 @@ void PlayerSoldierSpawnManager::Start() {
       soldierCount, [this] { return CreateSoldier(); }, [this](OptimizedUnit* s) { DestroySoldier(s); },
       [this](OptimizedUnit* s) { WakeUpSoldier(s); }, [this](OptimizedUnit* s) { SetAsleepSoldier(s); });
   snapshot.reserve(POOL_SIZE);
+  deathSequences.reserve(2 * POOL_SIZE);  // a defeat and a next-level press in one level at most
 
   snapAngles.clear();
   const float step = 360.0f / static_cast<float>(anglesToSnapSpawnedSoldier);
@@ -164,20 +165,21 @@ void PlayerSoldierSpawnManager::KillAllSoldiers() {
   doomed.reserve(snapshot.size());
   for (OptimizedUnit* s : snapshot)
     if (!s->IsDeadTriggered()) doomed.push_back(s);
-  for (OptimizedUnit* s : doomed) StartRoutine(s->die(true));
+  for (OptimizedUnit* s : doomed) deathSequences.push_back(StartRoutine(s->die(true)));
 }
 
 void PlayerSoldierSpawnManager::ReleaseAllSoldiers() {
   if (soldiersPool) {
-    // Our routines are the death sequences KillAllSoldiers started; a soldier
-    // killed in battle runs its own.
-    StopAllRoutines();
+    // The death sequences KillAllSoldiers started run as ours; a soldier
+    // killed in battle runs its own. Finished ones are no longer found.
+    for (lh::RoutineId id : deathSequences) StopRoutine(id);
     soldiersPool->GetActiveObjects(snapshot);
     for (OptimizedUnit* s : snapshot) {
       s->StopAllRoutines();
       soldiersPool->Release(s);
     }
   }
+  deathSequences.clear();
   ResetSpawnLineState();
 }
 

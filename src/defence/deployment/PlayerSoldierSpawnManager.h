@@ -12,6 +12,7 @@
 #include "engine/core/ObjectPool.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Routine.h"
 
 namespace lh {
 class Camera;
@@ -123,8 +124,9 @@ class PlayerSoldierSpawnManager : public lh::Component {
   lh::Ref<lh::GameObject> spawnPointsParent;
   lh::Ref<lh::GameObject> soldiersParent;
   SpawnPointsHolder spawnPointsHolder{0.5f};
-  std::vector<Quat> snapAngles;          // allowed facings of new soldiers
-  std::vector<OptimizedUnit*> snapshot;  // reused buffer for the pool's active soldiers
+  std::vector<Quat> snapAngles;               // allowed facings of new soldiers
+  std::vector<OptimizedUnit*> snapshot;       // reused buffer for the pool's active soldiers
+  std::vector<lh::RoutineId> deathSequences;  // started by KillAllSoldiers since the last load
 };
 
 }  // namespace Game::Scripts

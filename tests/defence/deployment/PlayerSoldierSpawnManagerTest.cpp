@@ -227,32 +227,50 @@ TEST_F(SpawnManagerTest, KillAllSoldiersSendsThemBackAfterTheirDeathEffect) {
 // level's soldiers were doing, and no death sequence of theirs comes back
 // later to take a soldier of the new level away.
 TEST_F(SpawnManagerTest, ALoadSendsEverySoldierOfTheLevelBeforeBackToThePool) {
-  Build(3);
-  Stroke({Vec3(-1, 0, 0), Vec3(0.05f, 0, 0)});
-  ASSERT_EQ(CurrentLevel().Phase(), LevelPhase::BATTLE);
-  std::vector<OptimizedUnit*> old = Soldiers();
-  ASSERT_EQ(old.size(), 3u);
-  old[0]->health->SetCurrentHitPoints(0);  // killed in battle: its own death sequence
-  w.Step();
-  manager->StartRoutine(old[1]->die(true));  // killed by the manager, as at a defeat
-  ASSERT_TRUE(old[0]->IsDeadTriggered());    // old[2] still fights
-  Touch(TouchPhase::Began, Vec3(-1, 0, 2));  // a battle stroke left unfinished
-  ASSERT_FALSE(manager->SpawnPoints().empty());
-
-  levelManager->LoadNextLevel();
-  EXPECT_TRUE(Soldiers().empty());
-  EXPECT_EQ(manager->SleepingSoldiers(), PlayerSoldierSpawnManager::POOL_SIZE);
-  EXPECT_TRUE(manager->SpawnPoints().empty()) << "the old stroke is dropped";
-  EXPECT_TRUE(manager->ActiveMarkers().empty());
-  Touch(TouchPhase::Ended, Vec3(-1, 0, 2));  // lifted in the new level's first frame
-  ASSERT_EQ(CurrentLevel().Phase(), LevelPhase::TACTIC);
-  EXPECT_TRUE(Soldiers().empty());
-
-  Stroke({Vec3(-1, 0, 1), Vec3(-0.45f, 0, 1)});
-  ASSERT_EQ(Soldiers().size(), 2u);
-  w.StepSeconds(1.5);
-  EXPECT_EQ(Soldiers().size(), 2u) << "the new soldiers stay";
-  for (OptimizedUnit* s : Soldiers()) EXPECT_TRUE(s->gameObject().ActiveSelf());
+  Build(2);
+  auto expectAllAsleep = [&] {
+    EXPECT_TRUE(Soldiers().empty());
+    EXPECT_EQ(manager->SleepingSoldiers(), PlayerSoldierSpawnManager::POOL_SIZE);
+    EXPECT_TRUE(manager->SpawnPoints().empty()) << "the old stroke is dropped";
+    EXPECT_TRUE(manager->ActiveMarkers().empty());
+  };
+  auto placeOneAndWait = [&] {
+    Stroke({Vec3(-1, 0, 1), Vec3(-0.95f, 0, 1)});
+    ASSERT_EQ(CurrentLevel().Phase(), LevelPhase::TACTIC);
+    ASSERT_EQ(Soldiers().size(), 1u);
+    w.StepSeconds(1.5);
+    EXPECT_EQ(Soldiers().size(), 1u) << "the new soldier stays";
+    for (OptimizedUnit* s : Soldiers()) EXPECT_TRUE(s->gameObject().ActiveSelf());
+  };
+  {
+    SCOPED_TRACE("one soldier fighting, one dying of its wounds, a battle stroke half drawn");
+    Stroke({Vec3(-1, 0, 0), Vec3(-0.45f, 0, 0)});
+    ASSERT_EQ(CurrentLevel().Phase(), LevelPhase::BATTLE);
+    std::vector<OptimizedUnit*> old = Soldiers();
+    ASSERT_EQ(old.size(), 2u);
+    old[0]->health->SetCurrentHitPoints(0);  // its own death sequence
+    w.Step();
+    ASSERT_TRUE(old[0]->IsDeadTriggered());
+    Touch(TouchPhase::Began, Vec3(-1, 0, 2));
+    ASSERT_FALSE(manager->SpawnPoints().empty());
+    levelManager->LoadNextLevel();
+    expectAllAsleep();
+    Touch(TouchPhase::Ended, Vec3(-1, 0, 2));  // lifted in the new level's first frame
+    ASSERT_EQ(CurrentLevel().Phase(), LevelPhase::TACTIC);
+    EXPECT_TRUE(Soldiers().empty());
+    placeOneAndWait();
+  }
+  {
+    SCOPED_TRACE("every soldier killed by the manager, the load right after");
+    Stroke({Vec3(1, 0, 0), Vec3(1.05f, 0, 0)});
+    ASSERT_EQ(CurrentLevel().Phase(), LevelPhase::BATTLE);
+    manager->KillAllSoldiers();
+    w.Step();
+    levelManager->LoadNextLevel();
+    expectAllAsleep();
+    w.Step();
+    placeOneAndWait();
+  }
 }
 
 TEST_F(SpawnManagerTest, LevelCompleteMakesEverySoldierCelebrate) {
