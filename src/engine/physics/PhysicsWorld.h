@@ -3,10 +3,10 @@
 #include <limits>
 #include <memory>
 
+#include "common/Ray.h"
 #include "common/Vec3.h"
 #include "engine/core/World.h"
 #include "engine/physics/RaycastHit.h"
-#include "engine/render/Ray.h"
 
 namespace lh {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/Ray.h"
 #include "common/Vec2.h"
 #include "common/Vec3.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
-#include "engine/render/Ray.h"
 
 namespace lh {
 

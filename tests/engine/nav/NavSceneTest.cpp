@@ -8,18 +8,19 @@
 #include "engine/nav/NavTypes.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Primitives.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace lh {
 namespace {
 
+using test::AddSolid;
 using test::FlatDistance;
 using test::NavWorld;
+using test::Solid;
 
 GameObject* Cube(World& w, const char* name, Vec3 position, Vec3 scale) {
-  GameObject* o = CreatePrimitive(w, PrimitiveType::Cube, name);
+  GameObject* o = AddSolid(w, Solid::Cube, name);
   o->transform().SetPosition(position);
   o->transform().SetLocalScale(scale);
   return o;
@@ -28,7 +29,7 @@ GameObject* Cube(World& w, const char* name, Vec3 position, Vec3 scale) {
 // A 40 x 40 ground, a 10 m wall across the middle (z = 0, x in [-5, 5]) and
 // the things the mesh must leave out.
 void BuildField(World& w) {
-  GameObject* ground = CreatePrimitive(w, PrimitiveType::Plane, "Ground");
+  GameObject* ground = AddSolid(w, Solid::Ground, "Ground");
   ground->transform().SetLocalScale(Vec3(4, 1, 4));
   Cube(w, "Wall", Vec3(0, 1, 0), Vec3(10, 2, 1));
   Cube(w, "Trigger", Vec3(8, 1, 8), Vec3(2, 2, 2))->GetComponent<BoxCollider>()->isTrigger = true;
@@ -36,11 +37,11 @@ void BuildField(World& w) {
   Cube(w, "Lift", Vec3(-8, 0.25f, 8), Vec3(2, 0.5f, 2))->AddComponent<Rigidbody>()->isKinematic = true;
   Cube(w, "Off", Vec3(8, 1, -8), Vec3(2, 2, 2))->GetComponent<BoxCollider>()->SetEnabled(false);
   Cube(w, "Hidden", Vec3(14, 1, -14), Vec3(2, 2, 2))->SetActive(false);
-  GameObject* ball = CreatePrimitive(w, PrimitiveType::Sphere, "Ball");
+  GameObject* ball = AddSolid(w, Solid::Ball, "Ball");
   ball->transform().SetPosition(Vec3(-12, 1, 0));
   ball->transform().SetLocalScale(Vec3(2, 2, 2));
   // A unit: its own collider is not scenery.
-  GameObject* unit = CreatePrimitive(w, PrimitiveType::Capsule, "Unit");
+  GameObject* unit = AddSolid(w, Solid::Capsule, "Unit");
   unit->transform().SetPosition(Vec3(0, 1, -6));
   unit->AddComponent<NavMeshAgent>()->baseOffset = 1;
   // A rock turned 45 degrees that only marks its footprint as unwalkable.
@@ -130,7 +131,7 @@ TEST(NavScene, DestroyedAgentLeavesTheCrowdOthersWalkOn) {
 TEST(NavScene, RebuildCutsANewObstacleAndAgentsKeepTheirWay) {
   NavWorld n;
   n.w.world.SetSceneLoader([](World& w, const std::string&) {
-    CreatePrimitive(w, PrimitiveType::Plane, "Ground")->transform().SetLocalScale(Vec3(4, 1, 4));
+    AddSolid(w, Solid::Ground, "Ground")->transform().SetLocalScale(Vec3(4, 1, 4));
   });
   n.w.world.LoadSceneNow("Field");
   NavMeshAgent* a = n.Agent(Vec3(0, 0, -10));
@@ -158,7 +159,7 @@ TEST(NavScene, RebuildCutsANewObstacleAndAgentsKeepTheirWay) {
 
 TEST(NavScene, AgentsEnabledBeforeTheSystemJoinAtTheNextBuild) {
   test::TestWorld t;
-  CreatePrimitive(t.world, PrimitiveType::Plane, "Ground");
+  AddSolid(t.world, Solid::Ground, "Ground");
   GameObject* o = t.world.CreateObject("early");
   o->transform().SetPosition(Vec3(1, 0.5f, 1));
   auto* a = o->AddComponent<NavMeshAgent>();

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "common/Ray.h"
 #include "engine/assets/StateDump.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Ray.h"
 #include "engine/render/RenderTypes.h"
 #include "support/TestWorld.h"
 

@@ -1,4 +1,4 @@
-#include "engine/physics/Primitives.h"
+#include "engine/scene/Primitives.h"
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"

@@ -1,7 +1,6 @@
-#include "PhysicsFixture.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/Primitives.h"
+#include "engine/physics/PhysicsFixture.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Primitives.h"
 
 namespace lh {
 namespace {
@@ -63,55 +62,6 @@ TEST_F(PrimitivesTest, CubeWithoutItsColliderIsNotHit) {
   ExpectNear(hit.point, {1, 0, 1}, 1e-3f);
   StepOnce();
   EXPECT_EQ(physics.ColliderCount(), 1);
-}
-
-TEST(PhysicsSystemTest, PicksUpCollidersMadeBeforeItAndForgetsAClearedScene) {
-  test::TestWorld w;
-  GameObject* ground = CreatePrimitive(w.world, PrimitiveType::Plane);
-  CreatePrimitive(w.world, PrimitiveType::Cube)->SetActive(false);
-  EXPECT_EQ(PhysicsWorld::Find(w.world), nullptr);
-  EXPECT_THROW(PhysicsWorld::Of(w.world), std::logic_error);
-  {
-    PhysicsWorld physics;
-    physics.Attach(w.world);
-    EXPECT_EQ(&PhysicsWorld::Of(w.world), &physics);
-    RaycastHit hit;
-    ASSERT_TRUE(physics.Raycast({0, 5, 0}, Vec3::Down(), hit));
-    EXPECT_EQ(hit.gameObject(), ground);
-    EXPECT_EQ(physics.ColliderCount(), 1) << "the inactive cube stays out";
-    w.world.Clear();
-    EXPECT_EQ(physics.ColliderCount(), 0);
-    EXPECT_FALSE(physics.Raycast({0, 5, 0}, Vec3::Down(), hit));
-    CreatePrimitive(w.world, PrimitiveType::Plane);
-    w.Step(1, 0.02f);
-    EXPECT_TRUE(physics.Raycast({0, 5, 0}, Vec3::Down(), hit));
-    w.world.RemoveSystem(&physics);
-  }
-  // The colliders outlive the system without harm.
-  w.Step(1, 0.02f);
-}
-
-TEST(PhysicsTypesTest, ComponentsAndFieldsAreRegistered) {
-  TypeRegistry registry;
-  RegisterPhysicsTypes(registry);
-  struct Expect {
-    const char* type;
-    std::vector<const char*> fields;
-  };
-  const Expect expected[] = {
-      {"BoxCollider", {"isTrigger", "center", "size"}},
-      {"SphereCollider", {"isTrigger", "center", "radius"}},
-      {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
-      {"Rigidbody", {"mass", "isKinematic", "useGravity", "velocity"}},
-  };
-  for (const Expect& e : expected) {
-    const TypeInfo* t = registry.Find(e.type);
-    ASSERT_NE(t, nullptr) << e.type;
-    ASSERT_NE(t->createComponent, nullptr) << e.type;
-    for (const char* f : e.fields) EXPECT_NE(t->FindField(f), nullptr) << e.type << "." << f;
-  }
-  EXPECT_TRUE(registry.Find("CapsuleCollider")->IsA(TypeOf<Collider>()));
-  EXPECT_FALSE(registry.Find("Rigidbody")->FindField("velocity")->Serialized()) << "velocity is runtime state";
 }
 
 }  // namespace
