@@ -22,6 +22,23 @@ namespace {
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
+// True, with errno set as the system would set it, when the test seam makes
+// this operation fail; the caller then takes its usual error path.
+bool Fails(const Prefs::FaultHook& faults, Prefs::FileOp op, const fs::path& path) {
+  if (!faults) return false;
+  const int error = faults(op, path);
+  if (error == 0) return false;
+  errno = error;
+  return true;
+}
+
+// The same for the std::filesystem calls, which report through an error code.
+bool Fails(const Prefs::FaultHook& faults, Prefs::FileOp op, const fs::path& path, std::error_code& ec) {
+  if (!Fails(faults, op, path)) return false;
+  ec.assign(errno, std::generic_category());
+  return true;
+}
+
 fs::path WithSuffix(const fs::path& file, const char* suffix) {
   fs::path result = file;
   result += suffix;
@@ -59,8 +76,8 @@ bool SameValue(const Prefs::Value& a, const Prefs::Value& b) {
 }
 
 // Reads a whole file; false with errno's text in error when it cannot.
-bool ReadFile(const fs::path& path, std::string& text, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadFile(const fs::path& path, std::string& text, std::string& error, const Prefs::FaultHook& faults) {
+  const int fd = Fails(faults, Prefs::FileOp::Open, path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = ErrnoText(errno);
     return false;
@@ -81,10 +98,11 @@ bool ReadFile(const fs::path& path, std::string& text, std::string& error) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const fs::path& path, const std::string& text, const Prefs::FaultHook& faults) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n =
+        Fails(faults, Prefs::FileOp::Write, path) ? -1 : ::write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -96,7 +114,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-Prefs::Prefs(fs::path file) : file_(std::move(file)) { Load(); }
+Prefs::Prefs(fs::path file, FaultHook faults) : file_(std::move(file)), faults_(std::move(faults)) { Load(); }
 
 fs::path Prefs::DefaultFile() {
   fs::path folder;
@@ -131,7 +149,7 @@ void Prefs::Load() {
 
   std::string text;
   std::string error;
-  if (!ReadFile(file_, text, error)) {
+  if (!ReadFile(file_, text, error, faults_)) {
     MoveAside("cannot be read (" + error + ")");
     return;
   }
@@ -182,7 +200,7 @@ void Prefs::MoveAside(const std::string& reason) {
   fs::path aside = WithSuffix(file_, ".damaged");
   for (int n = 2; Exists(aside); ++n) aside = WithSuffix(file_, (".damaged-" + std::to_string(n)).c_str());
   std::error_code ec;
-  fs::rename(file_, aside, ec);
+  if (!Fails(faults_, FileOp::Rename, file_, ec)) fs::rename(file_, aside, ec);
   if (!ec) {
     Log::Warning("stored settings file " + file_.string() + " " + reason + "; kept it as " + aside.string() +
                  " and started with empty settings");
@@ -294,19 +312,20 @@ bool Prefs::Write(std::string& error) {
   fs::path folder = file_.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (!Fails(faults_, FileOp::CreateFolder, folder, ec)) fs::create_directories(folder, ec);
   if (ec) {
     error = "cannot create the folder " + folder.string() + " (" + ec.message() + ")";
     return false;
   }
 
   const fs::path tmp = WithSuffix(file_, ".tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd =
+      Fails(faults_, FileOp::Open, tmp) ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot create " + tmp.string() + " (" + ErrnoText(errno) + ")";
     return false;
   }
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, tmp, text, faults_) && !Fails(faults_, FileOp::Sync, tmp) && ::fsync(fd) == 0;
   const int writeErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
@@ -317,7 +336,7 @@ bool Prefs::Write(std::string& error) {
 
   if (beforeCommitHook_) beforeCommitHook_();
 
-  if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+  if (Fails(faults_, FileOp::Rename, tmp) || ::rename(tmp.c_str(), file_.c_str()) != 0) {
     error = "cannot rename " + tmp.string() + " to " + file_.string() + " (" + ErrnoText(errno) + ")";
     ::unlink(tmp.c_str());
     return false;
@@ -325,12 +344,13 @@ bool Prefs::Write(std::string& error) {
 
   // The rename is durable only once the folder's entry is on disk. Some file
   // systems cannot sync a folder (EINVAL); the rename itself stands there.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd =
+      Fails(faults_, FileOp::Open, folder) ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) {
     error = "cannot open the folder " + folder.string() + " to sync it (" + ErrnoText(errno) + ")";
     return false;
   }
-  const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;
+  const bool synced = (!Fails(faults_, FileOp::Sync, folder) && ::fsync(dirFd) == 0) || errno == EINVAL;
   const int syncErrno = errno;
   ::close(dirFd);
   if (!synced) {

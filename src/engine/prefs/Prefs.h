@@ -35,8 +35,16 @@ class Prefs {
   using DeleteListener = std::function<void(std::string_view key)>;
   using DeleteAllListener = std::function<void()>;
 
+  // The file operations a store makes, for tests that make one of them fail
+  // the way a full disk, a read-only folder or a file it may not read would.
+  enum class FileOp { Open, Write, Sync, Rename, CreateFolder };
+  // Test seam: called before each file operation with the path it works on
+  // (the file, "<file>.tmp" or the folder; a rename names its source). It
+  // returns the errno the operation fails with, or 0 to let it run.
+  using FaultHook = std::function<int(FileOp op, const std::filesystem::path& path)>;
+
   // Loads file if it exists. The folder is created on the first write.
-  explicit Prefs(std::filesystem::path file);
+  explicit Prefs(std::filesystem::path file, FaultHook faults = {});
 
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
@@ -106,6 +114,7 @@ class Prefs {
   DeleteListener deleteListener_;
   DeleteAllListener deleteAllListener_;
   std::function<void()> beforeCommitHook_;
+  FaultHook faults_;
 };
 
 }  // namespace lh

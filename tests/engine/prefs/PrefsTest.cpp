@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -19,6 +23,35 @@
 namespace lh {
 namespace {
 namespace fs = std::filesystem;
+
+// Makes chosen file operations of a store fail with an errno, the way a file
+// this user may not read, a read-only folder or a full disk would. Permission
+// bits cannot do that when the tests run as root, as they do in CI. Rules can
+// change while the store lives; every operation asked about is counted.
+struct Faults {
+  struct Rule {
+    Prefs::FileOp op;
+    fs::path path;
+    int error;
+  };
+  Faults() = default;
+  explicit Faults(std::vector<Rule> failing) : rules(std::move(failing)) {}
+
+  std::vector<Rule> rules;
+  std::vector<std::pair<Prefs::FileOp, fs::path>> asked;
+
+  int Count(Prefs::FileOp op, const fs::path& path) const {
+    return static_cast<int>(std::count(asked.begin(), asked.end(), std::pair(op, path)));
+  }
+  Prefs::FaultHook Hook() {
+    return [this](Prefs::FileOp op, const fs::path& path) {
+      asked.emplace_back(op, path);
+      for (const Rule& r : rules)
+        if (r.op == op && r.path == path) return r.error;
+      return 0;
+    };
+  }
+};
 
 // A fresh folder per test, and every warning logged while the test runs.
 class PrefsTest : public ::testing::Test {
@@ -56,8 +89,6 @@ class PrefsTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-
-  static bool IsRoot() { return ::geteuid() == 0; }
 
   fs::path dir;
   fs::path file;
@@ -276,44 +307,48 @@ TEST_F(PrefsTest, UnreadablePathIsMovedAsideWithoutDeletingAnything) {
 }
 
 TEST_F(PrefsTest, UnreadableFileIsMovedAsideWithoutDeletingAnything) {
-  if (IsRoot()) GTEST_SKIP() << "root reads files regardless of permissions";
   WriteText(file, R"({"level": 2})");
-  fs::permissions(file, fs::perms::none);
-  Prefs prefs(file);
+  Faults faults({{Prefs::FileOp::Open, file, EACCES}});
+  Prefs prefs(file, faults.Hook());
   EXPECT_TRUE(prefs.Entries().empty());
   EXPECT_TRUE(prefs.IsPersistent());
   ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file.string() + " cannot be read (Permission denied)"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
-  fs::permissions(file.string() + ".damaged", fs::perms::owner_read);
+  EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(ReadText(file.string() + ".damaged"), R"({"level": 2})");
+  // The store saves again, to a new file.
+  prefs.SetInt("level", 3);
+  prefs.Flush();
+  EXPECT_TRUE(prefs.IsPersistent());
+  EXPECT_EQ(Prefs(file).GetInt("level"), 3);
 }
 
 TEST_F(PrefsTest, UnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
-  if (IsRoot()) GTEST_SKIP() << "root ignores file and folder permissions";
   WriteText(file, R"({"level": 2})");
-  fs::permissions(file, fs::perms::none);
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  Prefs prefs(file);
+  Faults faults({{Prefs::FileOp::Open, file, EACCES}, {Prefs::FileOp::Rename, file, EACCES}});
+  Prefs prefs(file, faults.Hook());
   EXPECT_FALSE(prefs.IsPersistent());
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("cannot be moved"), std::string::npos) << warnings[0];
   prefs.SetInt("level", 5);
   prefs.Flush();
   EXPECT_EQ(prefs.GetInt("level"), 5);
-  // Even once the folder is writable again, this run leaves the file alone.
-  fs::permissions(dir, fs::perms::owner_all);
+  // Even once nothing fails any more, this run leaves the file alone.
+  faults.rules.clear();
   prefs.SetInt("level", 6);
   prefs.Flush();
   EXPECT_FALSE(prefs.IsPersistent());
-  fs::permissions(file, fs::perms::owner_read);
   EXPECT_EQ(ReadText(file), R"({"level": 2})");
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
   EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(PrefsTest, ReadOnlyFolderKeepsValuesInMemoryAndWarnsOnce) {
-  if (IsRoot()) GTEST_SKIP() << "root writes into read-only folders";
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  Prefs prefs(file);
+  const fs::path tmp = file.string() + ".tmp";
+  Faults faults({{Prefs::FileOp::Open, tmp, EACCES}});  // what a read-only folder answers
+  Prefs prefs(file, faults.Hook());
   for (int frame = 0; frame < 5; ++frame) {
     prefs.SetInt("level", frame);
     prefs.Flush();
@@ -322,8 +357,70 @@ TEST_F(PrefsTest, ReadOnlyFolderKeepsValuesInMemoryAndWarnsOnce) {
   EXPECT_EQ(prefs.GetInt("level"), 4);
   EXPECT_FALSE(prefs.IsPersistent());
   EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(faults.Count(Prefs::FileOp::Open, tmp), 5) << "one attempt per frame that changed something";
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("cannot create " + tmp.string() + " (Permission denied)"), std::string::npos)
+      << warnings[0];
+}
+
+// Each step of a write can fail. Until the rename the last committed file
+// stands and no temporary file is left; after it the new file stands but is
+// not known to be durable, so the store still reports the failure. A folder
+// that cannot be synced at all (EINVAL) is not a failure.
+TEST_F(PrefsTest, AFailedWriteStepKeepsACompleteFileAndTheStoreRecovers) {
+  using Op = Prefs::FileOp;
+  const fs::path tmp = file.string() + ".tmp";
+  struct Case {
+    Op op;
+    fs::path path;
+    int error;
+    std::string message;  // "" when the write still succeeds
+    int levelOnDisk;      // what the file holds after the failed write
+  };
+  const Case cases[] = {
+      {Op::CreateFolder, dir, EACCES, "cannot create the folder " + dir.string(), 1},
+      {Op::Open, tmp, ENOSPC, "cannot create " + tmp.string(), 1},
+      {Op::Write, tmp, ENOSPC, "cannot write " + tmp.string(), 1},
+      {Op::Sync, tmp, EIO, "cannot write " + tmp.string(), 1},
+      {Op::Rename, tmp, EXDEV, "cannot rename " + tmp.string() + " to " + file.string(), 1},
+      {Op::Open, dir, EMFILE, "cannot open the folder " + dir.string() + " to sync it", 2},
+      {Op::Sync, dir, EIO, "cannot sync the folder " + dir.string(), 2},
+      {Op::Sync, dir, EINVAL, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.empty() ? "folder without sync" : c.message);
+    warnings.clear();
+    fs::remove(file);
+    Faults faults;
+    Prefs prefs(file, faults.Hook());
+    prefs.SetInt("level", 1);
+    prefs.Flush();
+    ASSERT_TRUE(prefs.IsPersistent());
+
+    faults.rules = {{c.op, c.path, c.error}};
+    prefs.SetInt("level", 2);
+    prefs.Flush();
+    EXPECT_FALSE(fs::exists(tmp));  // before a new store would clear it away
+    EXPECT_EQ(Prefs(file).GetInt("level"), c.levelOnDisk);
+    if (c.message.empty()) {
+      EXPECT_TRUE(prefs.IsPersistent());
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    EXPECT_FALSE(prefs.IsPersistent());
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string expected = c.message + " (" + std::generic_category().message(c.error) + ")";
+    EXPECT_NE(warnings[0].find(expected), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("cannot save stored settings to " + file.string()), std::string::npos) << warnings[0];
+
+    faults.rules.clear();
+    prefs.SetInt("level", 3);
+    prefs.Flush();
+    EXPECT_TRUE(prefs.IsPersistent());
+    EXPECT_EQ(Prefs(file).GetInt("level"), 3);
+    EXPECT_EQ(warnings.size(), 1u);
+  }
 }
 
 // A regular file where the folder should be defeats root too.
