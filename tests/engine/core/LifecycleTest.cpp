@@ -204,6 +204,63 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
   }
 }
 
+// Counts the fixed steps of each frame and the clocks each hook sees.
+class StepCounter : public Component {
+ public:
+  std::vector<int> stepsPerFrame;
+  std::vector<float> fixedDeltas;   // deltaTime inside each FixedUpdate
+  std::vector<float> updateDeltas;  // deltaTime inside each Update
+  bool sawFixedFlagOutsideFixedStep = false;
+
+  void FixedUpdate() override {
+    ++steps_;
+    fixedDeltas.push_back(time().deltaTime);
+    sawFixedFlagOutsideFixedStep |= !time().inFixedStep;
+  }
+  void Update() override {
+    stepsPerFrame.push_back(steps_);
+    steps_ = 0;
+    updateDeltas.push_back(time().deltaTime);
+    sawFixedFlagOutsideFixedStep |= time().inFixedStep;
+  }
+
+ private:
+  int steps_ = 0;
+};
+
+// A frame far longer than the 0.02 s step runs at most 10 fixed steps and
+// drops the rest of its backlog, so one stall (a loading hitch, a debugger)
+// never makes the following frames race to catch up.
+TEST(FixedSteps, ALongFrameRunsAtMostTenAndDropsTheBacklog) {
+  struct Case {
+    const char* name;
+    float timeScale;
+    std::vector<float> frames;  // real seconds
+    std::vector<int> steps;     // fixed steps in each of them
+  };
+  const Case cases[] = {
+      {"a one-second stall, then normal frames", 1, {1.0f, 0.02f, 0.02f}, {10, 1, 1}},
+      {"exactly ten steps long keeps nothing back", 1, {0.2f, 0.02f}, {10, 1}},
+      {"eleven steps long drops the eleventh", 1, {0.22f, 0.02f, 0.02f}, {10, 1, 1}},
+      {"a stall in slow motion is short in game time", 0.1f, {1.0f, 1.0f}, {5, 5}},
+      {"a fast-forward frame is capped too", 4, {0.1f, 0.005f}, {10, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld local;
+    local.world.SetTimeScale(c.timeScale);
+    auto* counter = local.world.CreateObject("o")->AddComponent<StepCounter>();
+    for (float dt : c.frames) local.world.Step(dt);
+    EXPECT_EQ(counter->stepsPerFrame, c.steps);
+    for (float d : counter->fixedDeltas) EXPECT_EQ(d, local.world.time().fixedDeltaTime);
+    ASSERT_EQ(counter->updateDeltas.size(), c.frames.size());
+    for (std::size_t i = 0; i < c.frames.size(); ++i)
+      EXPECT_FLOAT_EQ(counter->updateDeltas[i], c.frames[i] * c.timeScale)
+          << "Update sees the whole frame, frame " << i;
+    EXPECT_FALSE(counter->sawFixedFlagOutsideFixedStep);
+  }
+}
+
 TEST(Time, ScaledClocksStopAtScaleZeroButRealTimeRuns) {
   TestWorld w;
   w.Step(30);

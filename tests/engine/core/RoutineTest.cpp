@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/TestWorld.h"
 
 namespace lh {
@@ -52,6 +55,46 @@ class Sequencer : public Component {
   }
 };
 
+// Starts one routine from inside its first Update and notes each Update and
+// LateUpdate, so the log shows in which frame and phase the routine resumed.
+class UpdateStarter : public Component {
+ public:
+  enum class Wait { NextFrame, EndOfFrame, ZeroSeconds, NextFrameTwice };
+  Wait wait = Wait::NextFrame;
+  std::vector<std::string> log;
+
+  void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(time().frameCount)); }
+  void Update() override {
+    Note("update");
+    if (!started) StartRoutine(Waits());
+    started = true;
+  }
+  void LateUpdate() override { Note("late"); }
+
+ private:
+  Routine Waits() {
+    Note("begin");
+    switch (wait) {
+      case Wait::NextFrame:
+        co_await NextFrame();
+        break;
+      case Wait::EndOfFrame:
+        co_await EndOfFrame();
+        break;
+      case Wait::ZeroSeconds:
+        co_await WaitSeconds(0);
+        break;
+      case Wait::NextFrameTwice:
+        co_await NextFrame();
+        Note("once");
+        co_await NextFrame();
+        break;
+    }
+    Note("resumed");
+  }
+  bool started = false;
+};
+
 class RoutineTest : public ::testing::Test {
  protected:
   test::TestWorld w;
@@ -80,6 +123,40 @@ TEST_F(RoutineTest, FrameWaitsResumeInTheirPhases) {
   seq->StartRoutine(seq->Frames());
   w.Step(3);
   EXPECT_EQ(seq->log, (std::vector<std::string>{"next@2", "end@2", "next@3"}));
+}
+
+// Update runs before the frame's routines resume: a routine that begins a
+// frame wait there must not be resumed by that same frame's pass.
+TEST(RoutineFromUpdate, AWaitBegunInUpdateEndsInItsOwnPhaseNeverEarly) {
+  using Wait = UpdateStarter::Wait;
+  struct Case {
+    const char* name;
+    Wait wait;
+    std::vector<std::string> log;  // three frames
+  };
+  const Case cases[] = {
+      {"next frame",
+       Wait::NextFrame,
+       {"update@1", "begin@1", "late@1", "update@2", "resumed@2", "late@2", "update@3", "late@3"}},
+      {"end of this frame",
+       Wait::EndOfFrame,
+       {"update@1", "begin@1", "late@1", "resumed@1", "update@2", "late@2", "update@3", "late@3"}},
+      {"zero seconds",
+       Wait::ZeroSeconds,
+       {"update@1", "begin@1", "late@1", "update@2", "resumed@2", "late@2", "update@3", "late@3"}},
+      {"next frame, twice",
+       Wait::NextFrameTwice,
+       {"update@1", "begin@1", "late@1", "update@2", "once@2", "late@2", "update@3", "resumed@3", "late@3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    auto* starter = w.world.CreateObject("starter")->AddComponent<UpdateStarter>();
+    starter->wait = c.wait;
+    w.Step(3);
+    EXPECT_EQ(starter->log, c.log);
+    EXPECT_EQ(w.world.RoutineCount(), 0u);
+  }
 }
 
 TEST_F(RoutineTest, ZeroSecondWaitStillYieldsAFrame) {
