@@ -38,7 +38,7 @@ void PlayerSoldierSpawnManager::Describe(lh::TypeBuilder<PlayerSoldierSpawnManag
   t.Field<&PlayerSoldierSpawnManager::soldierPrefab>("soldierPrefab");
   t.Field<&PlayerSoldierSpawnManager::minPointDistance>("minPointDistance");
   t.Field<&PlayerSoldierSpawnManager::lineRenderHeight>("lineRenderHeight");
-  t.Field<&PlayerSoldierSpawnManager::spawnPointDistance>("spawnPointDistance");
+  t.Field<&PlayerSoldierSpawnManager::spawnPointDistance>("spawnPointDistance", lh::kPositive);
   t.Field<&PlayerSoldierSpawnManager::soldierRotationOffset>("soldierRotationOffset");
   t.Field<&PlayerSoldierSpawnManager::anglesToSnapSpawnedSoldier>("anglesToSnapSpawnedSoldier");
   t.State<&PlayerSoldierSpawnManager::levelManager>("levelManager");

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "defence/deployment/PlayerSoldierSpawnManager.h"
 #include "defence/level/EnemySpawner.h"
@@ -56,35 +59,78 @@ std::int64_t WaveEnemies(const std::vector<lh::ResourceRef<Wave>>& waves) {
   return total;
 }
 
+// Where a component is written in this file, else the object that carries it.
+std::string ComponentPointer(const Json* node, const std::string& pointer, std::string_view type) {
+  return Member(Member(node, "components"), type) ? pointer + "/components/" + std::string(type) : pointer;
+}
+
+// Where an object is switched off: its "active" key when this file writes it,
+// else the object (switched off in a nested template's own file).
+std::string ActivePointer(const Json* node, const std::string& pointer) {
+  return Member(node, "active") ? pointer + "/active" : pointer;
+}
+
+constexpr std::string_view kNeverWon = "; it can never be won";
+
 class LevelWalker {
  public:
   LevelWalker(std::string file, std::vector<std::string>& problems) : file_(std::move(file)), problems_(problems) {}
 
-  void CheckLevel(const Level& level, const Json* root) {
+  void CheckLevel(const lh::GameObject& root, const Level& level, const Json* node) {
+    CheckAllowance(level, node);
+    spawners_.clear();
+    Visit(root, node, "", std::nullopt);
+    CheckWinnable(root, level, node);
+  }
+
+ private:
+  // One spawner as the level will see it when it first runs.
+  struct Found {
+    std::optional<std::string> switchedOffAt;  // the object, or an ancestor below the root, is inactive
+    bool enabled;
+    bool hasEnemyTemplate;
+    std::int64_t enemies;
+    std::string component, waves, enabledAt, enemyPrefabAt;  // JSON pointers
+  };
+
+  void Report(const std::string& pointer, const std::string& what) {
+    problems_.push_back(lh::AssetError::Format(file_, pointer, what));
+  }
+
+  void CheckAllowance(const Level& level, const Json* root) {
     const int allowed = level.maxAvailableSoldiers;
-    std::string what;
     if (allowed < 0)
       // The battle starts when exactly this many are placed: never.
-      what = "the level allows " + std::to_string(allowed) + " soldiers; it must be 0 or more";
+      Report(FieldPointer(root, "", "Level", "maxAvailableSoldiers"),
+             "the level allows " + std::to_string(allowed) + " soldiers; it must be 0 or more");
     else if (allowed > PlayerSoldierSpawnManager::POOL_SIZE)
-      what = "the level allows " + std::to_string(allowed) + " soldiers; the soldier and marker pools hold " +
-             std::to_string(PlayerSoldierSpawnManager::POOL_SIZE) + " each";
-    if (!what.empty())
-      problems_.push_back(lh::AssetError::Format(file_, FieldPointer(root, "", "Level", "maxAvailableSoldiers"), what));
+      Report(FieldPointer(root, "", "Level", "maxAvailableSoldiers"),
+             "the level allows " + std::to_string(allowed) + " soldiers; the soldier and marker pools hold " +
+                 std::to_string(PlayerSoldierSpawnManager::POOL_SIZE) + " each");
   }
 
   // object and node walk down together. A template's own children come first
   // and are not in this file; the children written here follow them.
-  void Visit(const lh::GameObject& object, const Json* node, const std::string& pointer) {
-    std::vector<EnemySpawner*> spawners;
-    object.GetComponents(spawners);
-    for (const EnemySpawner* spawner : spawners) {
-      const std::int64_t enemies = WaveEnemies(spawner->waves);
-      if (enemies <= EnemySpawner::kPoolSize) continue;
-      problems_.push_back(lh::AssetError::Format(file_, FieldPointer(node, pointer, "EnemySpawner", "waves"),
-                                                 "the waves hold " + std::to_string(enemies) +
-                                                     " enemies; the pool holds " +
-                                                     std::to_string(EnemySpawner::kPoolSize)));
+  void Visit(const lh::GameObject& object, const Json* node, const std::string& pointer,
+             std::optional<std::string> switchedOffAt) {
+    if (!switchedOffAt && !object.ActiveSelf() && object.transform().Parent())
+      switchedOffAt = ActivePointer(node, pointer);
+
+    std::vector<EnemySpawner*> found;
+    object.GetComponents(found);
+    for (const EnemySpawner* spawner : found) {
+      Found f{switchedOffAt,
+              spawner->Enabled(),
+              static_cast<bool>(spawner->enemyPrefab),
+              WaveEnemies(spawner->waves),
+              ComponentPointer(node, pointer, "EnemySpawner"),
+              FieldPointer(node, pointer, "EnemySpawner", "waves"),
+              FieldPointer(node, pointer, "EnemySpawner", "enabled"),
+              FieldPointer(node, pointer, "EnemySpawner", "enemyPrefab")};
+      if (f.enemies > EnemySpawner::kPoolSize)
+        Report(f.waves, "the waves hold " + std::to_string(f.enemies) + " enemies; the pool holds " +
+                            std::to_string(EnemySpawner::kPoolSize));
+      spawners_.push_back(std::move(f));
     }
 
     const std::vector<lh::Transform*>& children = object.transform().Children();
@@ -93,17 +139,53 @@ class LevelWalker {
     const std::size_t inherited = children.size() > authored ? children.size() - authored : 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
       if (i < inherited) {
-        Visit(children[i]->gameObject(), nullptr, pointer);
+        Visit(children[i]->gameObject(), nullptr, pointer, switchedOffAt);
       } else {
         const std::size_t j = i - inherited;
-        Visit(children[i]->gameObject(), &(*written)[j], pointer + "/children/" + std::to_string(j));
+        Visit(children[i]->gameObject(), &(*written)[j], pointer + "/children/" + std::to_string(j), switchedOffAt);
       }
     }
   }
 
- private:
+  // The level is won when none of the enemies it counted at its first run is
+  // left: it counts the waves of the spawners on active objects below it, and
+  // a spawner releases them only when it runs and has an enemy template. A
+  // level that counts no enemy is never won either (nothing ever dies).
+  void CheckWinnable(const lh::GameObject& root, const Level& level, const Json* node) {
+    if (!root.ActiveSelf()) return Report(ActivePointer(node, ""), "the level is switched off" + std::string(kNeverWon));
+    if (!level.Enabled())
+      return Report(FieldPointer(node, "", "Level", "enabled"), "the level is disabled" + std::string(kNeverWon));
+    if (spawners_.empty())
+      return Report(ComponentPointer(node, "", "Level"), "the level has no enemy spawner" + std::string(kNeverWon));
+
+    const Found* firstActive = nullptr;
+    std::int64_t counted = 0;
+    bool stuck = false;
+    for (const Found& f : spawners_) {
+      if (f.switchedOffAt) continue;  // the level never sees it
+      if (!firstActive) firstActive = &f;
+      counted += f.enemies;
+      if (f.enemies == 0) continue;
+      const std::string enemies = std::to_string(f.enemies) + " enem" + (f.enemies == 1 ? "y" : "ies");
+      if (!f.enabled) {
+        Report(f.enabledAt, "the spawner is disabled, so its " + enemies + " never come" + std::string(kNeverWon));
+        stuck = true;
+      } else if (!f.hasEnemyTemplate) {
+        Report(f.enemyPrefabAt,
+               "the spawner has no enemy template, so its " + enemies + " never come" + std::string(kNeverWon));
+        stuck = true;
+      }
+    }
+    if (!firstActive)
+      return Report(*spawners_.front().switchedOffAt,
+                    "every enemy spawner of the level is switched off" + std::string(kNeverWon));
+    if (counted == 0 && !stuck)
+      Report(firstActive->waves, "no wave of the level's spawners holds an enemy" + std::string(kNeverWon));
+  }
+
   std::string file_;
   std::vector<std::string>& problems_;
+  std::vector<Found> spawners_;  // hierarchy order
 };
 
 }  // namespace
@@ -123,8 +205,7 @@ void CheckLevelContent(lh::AssetDatabase& assets, std::vector<std::string>& prob
     const Json doc = ReadDocument(file);
     const Json* root = doc.is_object() ? &doc : nullptr;
     LevelWalker walker(assets.DisplayName(file), problems);
-    walker.CheckLevel(*level, root);
-    walker.Visit(tmpl->Root(), root, "");
+    walker.CheckLevel(tmpl->Root(), *level, root);
   }
 }
 

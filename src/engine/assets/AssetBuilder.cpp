@@ -342,6 +342,8 @@ struct Builder::Impl {
         if (!j.is_number()) return Fail(scope, pointer, "expected a number");
         double d = j.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return Fail(scope, pointer, "number out of range");
+        if ((flags & kPositive) && !(static_cast<float>(d) > 0))
+          return Fail(scope, pointer, "expected a number greater than 0");
         *static_cast<float*>(value) = static_cast<float>(d);
         return;
       }

@@ -100,6 +100,7 @@ enum FieldFlags : std::uint32_t {
   kRequired = 4,    // an asset that leaves it out is rejected
   kSceneName = 8,   // a string that must name a scene of the scene list
   kSecret = 16,     // loaded and copied like any field, but never dumped, traced or logged (app tokens)
+  kPositive = 32,   // a float that an asset must set above 0 (a spacing, a length)
 };
 
 struct FieldInfo {

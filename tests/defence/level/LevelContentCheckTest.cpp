@@ -87,11 +87,13 @@ TEST(LevelContentCheck, RejectsLevelsThePoolsCannotServe) {
            Spawner(R"(["Big"])") + R"(}, {"name": "Second", "components": )" + Spawner(R"(["Big", "Big"])") + "}]}",
        {file + "/children/1/components/EnemySpawner/waves: " + sixty}},
       {"an allowance beyond the soldier and marker pools",
-       R"({"components": {"Level": {"maxAvailableSoldiers": 51}}})",
+       R"({"components": {"Level": {"maxAvailableSoldiers": 51}}, "children": [{"components": )" +
+           Spawner(R"(["Small"])") + "}]}",
        {file + "/components/Level/maxAvailableSoldiers: the level allows 51 soldiers; the soldier and marker pools "
                "hold 50 each"}},
       {"a negative allowance, which never starts the battle",
-       R"({"components": {"Level": {"maxAvailableSoldiers": -1}}})",
+       R"({"components": {"Level": {"maxAvailableSoldiers": -1}}, "children": [{"components": )" +
+           Spawner(R"(["Small"])") + "}]}",
        {file + "/components/Level/maxAvailableSoldiers: the level allows -1 soldiers; it must be 0 or more"}},
       {"a spawner on the level's root, listed after the allowance",
        R"({"components": {"Level": {"maxAvailableSoldiers": 80}, "EnemySpawner": {"enemyPrefab": "Enemy",
@@ -125,6 +127,113 @@ TEST(LevelContentCheck, RejectsLevelsThePoolsCannotServe) {
     std::vector<std::string> problems;
     CheckLevelContent(db, problems);
     EXPECT_EQ(problems, c.problems);
+  }
+}
+
+// Victory comes when the last enemy of the level is back in its pool: a level
+// that fields no enemy, or waits for enemies that never come, is never won.
+TEST(LevelContentCheck, RejectsLevelsThatCanNeverBeWon) {
+  const std::string file = "assets/templates/levels/L.json: ";
+  const std::string never = "; it can never be won";
+  const Case cases[] = {
+      {"no spawner at all",
+       R"({"components": {"Level": {"maxAvailableSoldiers": 5}}, "children": [{"name": "Decor"}]})",
+       {file + "/components/Level: the level has no enemy spawner" + never}},
+      {"a spawner without waves",
+       R"({"components": {"Level": {}}, "children": [{"components": )" + Spawner("[]") + "}]}",
+       {file + "/children/0/components/EnemySpawner/waves: no wave of the level's spawners holds an enemy" + never}},
+      {"a spawner whose every wave counts no enemy; the first active spawner is named",
+       R"({"components": {"Level": {}}, "children": [{"name": "Off", "active": false, "components": )" +
+           Spawner(R"(["Big"])") + R"(}, {"components": )" + Spawner(R"(["Flat", "Flat"])") +
+           R"(}, {"components": )" + Spawner(R"(["Flat"])") + "}]}",
+       {file + "/children/1/components/EnemySpawner/waves: no wave of the level's spawners holds an enemy" + never}},
+      {"a spawner of no enemy beside one that fields some passes",
+       R"({"components": {"Level": {}}, "children": [{"components": )" + Spawner("[]") + R"(}, {"components": )" +
+           Spawner(R"(["Small"])") + "}]}",
+       {}},
+      {"the only spawner switched off in the template",
+       R"({"components": {"Level": {}}, "children": [{"active": false, "components": )" + Spawner(R"(["Small"])") +
+           "}]}",
+       {file + "/children/0/active: every enemy spawner of the level is switched off" + never}},
+      {"a spawner below a switched-off object is named at the switch",
+       R"({"components": {"Level": {}}, "children": [{"name": "Gates", "active": false, "children": [
+           {"components": )" +
+           Spawner(R"(["Small"])") + "}]}]}",
+       {file + "/children/0/active: every enemy spawner of the level is switched off" + never}},
+      {"a switched-off spawner beside an active one passes",
+       R"({"components": {"Level": {}}, "children": [{"active": false, "components": )" + Spawner(R"(["Small"])") +
+           R"(}, {"components": )" + Spawner(R"(["Small"])") + "}]}",
+       {}},
+      {"a disabled spawner's enemies are waited for but never come",
+       R"({"components": {"Level": {}}, "children": [{"components": )" + Spawner(R"(["Small"])") +
+           R"(}, {"components": {"EnemySpawner": {"enabled": false, "enemyPrefab": "Enemy", "waves": ["Small"]}}}]})",
+       {file + "/children/1/components/EnemySpawner/enabled: the spawner is disabled, so its 4 enemies never come" +
+        never}},
+      {"a spawner without an enemy template",
+       R"({"components": {"Level": {}}, "children": [{"components": {"EnemySpawner": {"enemyPrefab": null,
+           "waves": ["Small", "Small"]}}}]})",
+       {file + "/children/0/components/EnemySpawner/enemyPrefab: the spawner has no enemy template, so its 8 " +
+        "enemies never come" + never}},
+      {"a switched-off level",
+       R"({"active": false, "components": {"Level": {}}, "children": [{"components": )" + Spawner(R"(["Small"])") +
+           "}]}",
+       {file + "/active: the level is switched off" + never}},
+      {"a disabled level",
+       R"({"components": {"Level": {"enabled": false}}, "children": [{"components": )" + Spawner(R"(["Small"])") +
+           "}]}",
+       {file + "/components/Level/enabled: the level is disabled" + never}},
+      {"a spawner brought in by a nested template, switched off at the object that brings it",
+       R"({"components": {"Level": {}}, "children": [{"template": "SmallGate", "active": false}]})",
+       {file + "/children/0/active: every enemy spawner of the level is switched off" + never}},
+  };
+  lh::TypeRegistry types = GameRegistry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFolder folder;
+    folder.Write("resources/Flat.json", R"({"type": "Wave", "enemiesInRow": 3, "enemiesInColumn": 0})");
+    folder.Write("templates/props/SmallGate.json",
+                 R"({"components": {"EnemySpawner": {"enemyPrefab": "Enemy", "waves": ["Small"]}}})");
+    folder.Write("templates/levels/L.json", c.level);
+    lh::AssetDatabase db(folder.Dir(), types);
+    ASSERT_NO_THROW(db.LoadTemplate("L")) << "the fixture itself must load";
+    std::vector<std::string> problems;
+    CheckLevelContent(db, problems);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+// The spawn manager lays a spawn point every spawnPointDistance metres of the
+// stroke: at 0 or less it would lay them all on the first point.
+TEST(LevelContentCheck, SpawnPointSpacingMustBeAboveZero) {
+  struct SpacingCase {
+    const char* what;
+    std::string scene;  // scenes/Main.json
+    std::vector<std::string> problems;
+  };
+  const std::string at =
+      "assets/scenes/Main.json: /objects/0/components/PlayerSoldierSpawnManager/spawnPointDistance: ";
+  const auto manager = [](const std::string& fields) {
+    return R"({"objects": [{"name": "Deployment", "components": {"PlayerSoldierSpawnManager": {)" + fields + "}}}]}";
+  };
+  const SpacingCase cases[] = {
+      {"the default", manager(""), {}},
+      {"a small spacing", manager(R"("spawnPointDistance": 0.01)"), {}},
+      {"zero", manager(R"("spawnPointDistance": 0)"), {at + "expected a number greater than 0"}},
+      {"below zero", manager(R"("spawnPointDistance": -0.5)"), {at + "expected a number greater than 0"}},
+      {"set on a copy of a template",
+       R"({"objects": [{"template": "Deployer", "components": {"PlayerSoldierSpawnManager":
+           {"spawnPointDistance": -1}}}]})",
+       {at + "expected a number greater than 0"}},
+  };
+  lh::TypeRegistry types = GameRegistry();
+  for (const SpacingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFolder folder;
+    folder.Write("templates/Deployer.json", R"({"components": {"PlayerSoldierSpawnManager": {}}})");
+    folder.Write("scenes/Main.json", c.scene);
+    lh::AssetDatabase db(folder.Dir(), types);
+    Game::Scripts::AddLevelContentCheck(db);
+    EXPECT_EQ(db.CheckAll(), c.problems);
   }
 }
 

@@ -83,6 +83,12 @@ TEST(AssetErrors, EachBrokenFileGivesOneExactMessage) {
       {"float too large",
        {{main, SceneWith(R"({"Unit": {"lives": 1, "speed": 1e300}})")}},
        "assets/scenes/Main.json: /objects/0/components/Unit/speed: number out of range"},
+      {"a spacing of zero where more is required",
+       {{main, SceneWith(R"({"Spawner": {"spacing": 0}})")}},
+       "assets/scenes/Main.json: /objects/0/components/Spawner/spacing: expected a number greater than 0"},
+      {"a spacing below zero",
+       {{main, SceneWith(R"({"Spawner": {"spacing": -0.25}})")}},
+       "assets/scenes/Main.json: /objects/0/components/Spawner/spacing: expected a number greater than 0"},
       {"unknown enum name",
        {{main, SceneWith(R"({"Unit": {"lives": 1, "mood": "SLEEP"}})")}},
        "assets/scenes/Main.json: /objects/0/components/Unit/mood: unknown value \"SLEEP\", expected one of IDLE, "

@@ -100,11 +100,13 @@ class Spawner : public Component {
   TemplateRef<Unit> prefab;
   std::vector<ResourceRef<Wave>> waves;
   std::string nextScene;
+  float spacing = 1;  // metres, > 0
   static void Describe(TypeBuilder<Spawner>& t) {
     t.Name("Spawner");
     t.Field<&Spawner::prefab>("prefab");
     t.Field<&Spawner::waves>("waves");
     t.Field<&Spawner::nextScene>("nextScene", kSceneName);
+    t.Field<&Spawner::spacing>("spacing", kPositive);
   }
 };
 
