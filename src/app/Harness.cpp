@@ -164,15 +164,18 @@ int Run(const Options& options, const char* argv0) {
     }
     try {
       if (status == 0) assets.LoadSceneNow(world, scene);
-      for (long frame = 0; status == 0 && (!options.frames || frame < *options.frames); ++frame) {
+      for (long frame = 0; status == 0 && (!options.frames || frame < *options.frames);) {
         if (options.headless) {
           world.Step(options.dt);
         } else {
           // A scripted windowed run (a screenshot of a scripted scene) keeps the
           // fixed frame time, so it shows what the headless run computes.
           const float dt = shell.Pace(world);
-          if (!shell.Frame(world, script ? options.dt : dt)) break;
+          const lh::ShellFrame shown = shell.Frame(world, script ? options.dt : dt);
+          if (shown == lh::ShellFrame::Closed) break;
+          if (shown == lh::ShellFrame::Paused) continue;  // hidden or minimised: no frame of the run
         }
+        ++frame;
         if (systems.QuitRequested()) break;
       }
       if (status == 0 && !options.screenshotFile.empty()) {

@@ -1,5 +1,6 @@
 // The game in a real window (under a virtual X server): the binary draws the
-// defence scene and its HUD and writes the last frame as a PNG.
+// defence scene and its HUD and writes the last frame as a PNG. Without a
+// display the window is refused, unless the off-screen driver is asked for.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,18 +64,83 @@ std::string ReadAll(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class WindowedRun : public ::testing::Test {
+// Runs the windowed binary with no display and no video driver chosen, after
+// `env` (such as "SDL_VIDEODRIVER=offscreen"); returns its exit status.
+int RunWithoutDisplay(const std::string& env, const std::string& args, const fs::path& log) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " '" +
+                              kBinary.string() + "' " + args + " >'" + log.string() + "' 2>&1";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+class ScratchDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     dir_ = fs::temp_directory_path() / ("lh_windowed_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
   void TearDown() override {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
+  std::string DataDir() const { return "--data-dir '" + (dir_ / "data").string() + "'"; }
   fs::path dir_;
 };
+
+class WindowedRun : public ScratchDir {
+ protected:
+  void SetUp() override {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    ScratchDir::SetUp();
+  }
+};
+
+using WithoutDisplay = ScratchDir;
+
+// SDL would fall back to its off-screen driver: a game nobody sees, running
+// at full speed, that exits 0 even with --screenshot.
+TEST_F(WithoutDisplay, TheWindowIsRefusedWithItsCause) {
+  const fs::path png = dir_ / "shot.png";
+  const int status =
+      RunWithoutDisplay("", "--scene Defence --frames 30 --screenshot '" + png.string() + "' " + DataDir(),
+                        dir_ / "log.txt");
+  const std::string log = ReadAll(dir_ / "log.txt");
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find("linehold: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set): SDL "
+                     "fell back to its \"offscreen\" video driver, which nobody can see; run with --headless, or set "
+                     "SDL_VIDEODRIVER=offscreen to draw off screen on purpose\n"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(WithoutDisplay, TheOffScreenDriverAskedForByNameDraws) {
+  const fs::path png = dir_ / "shot.png";
+  const int status =
+      RunWithoutDisplay("SDL_VIDEODRIVER=offscreen",
+                        "--scene Defence --frames 30 --size 320x200 --screenshot '" + png.string() + "' " + DataDir(),
+                        dir_ / "log.txt");
+  const std::string log = ReadAll(dir_ / "log.txt");
+  if (status == 1 && log.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no off-screen OpenGL: " << log;
+  ASSERT_EQ(status, 0) << log;
+  const Image image = Load(png);
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 200);
+  EXPECT_GT(image.Count(255, 199, 51, 14, 0.2f, 0.0f, 0.45f, 0.2f), 20) << "the level badge of the HUD";
+}
+
+TEST_F(WithoutDisplay, AScreenshotWithoutAFrameIsAnError) {
+  const fs::path png = dir_ / "shot.png";
+  const int status = RunWithoutDisplay(
+      "SDL_VIDEODRIVER=offscreen", "--scene Defence --frames 0 --screenshot '" + png.string() + "' " + DataDir(),
+      dir_ / "log.txt");
+  const std::string log = ReadAll(dir_ / "log.txt");
+  if (status == 1 && log.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no off-screen OpenGL: " << log;
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find("linehold: " + png.string() + ": no frame was drawn to take a screenshot of\n"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists(png));
+}
 
 // Level 1 with its stroke half drawn (it starts at frame 60): the field, the
 // king, the soldiers appearing on the line, the line itself and the HUD.

@@ -2,8 +2,40 @@
 
 #include <SDL.h>
 
+#include <cctype>
+
 namespace lh::sdl {
 namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// SDL_VIDEODRIVER lists driver names separated by commas, compared without case.
+bool Requested(std::string_view driver, const char* requested) {
+  std::string_view list = requested ? requested : "";
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (SameName(list.substr(0, comma), driver)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool Set(const char* value) { return value && *value; }
+
+// What kept SDL off the desktop's display.
+std::string DisplayCause(const char* display, const char* wayland) {
+  if (!Set(display) && !Set(wayland)) return "DISPLAY and WAYLAND_DISPLAY are not set";
+  std::string named;
+  if (Set(display)) named = std::string("DISPLAY \"") + display + "\"";
+  if (Set(wayland)) named += (named.empty() ? "" : " or ") + std::string("WAYLAND_DISPLAY \"") + wayland + "\"";
+  return "cannot open " + named;
+}
 
 SDL_Window* TryCreate(const WindowOptions& o, int samples) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -20,11 +52,30 @@ SDL_Window* TryCreate(const WindowOptions& o, int samples) {
 
 }  // namespace
 
+std::string InvisibleDriverProblem(std::string_view driver, const char* requested, const char* display,
+                                   const char* wayland) {
+  // The drivers that draw nowhere: SDL's off-screen (EGL) driver and its dummies.
+  const bool invisible = SameName(driver, "offscreen") || SameName(driver, "dummy") || SameName(driver, "evdev");
+  if (!invisible || Requested(driver, requested)) return {};
+  return "no display to show the window on (" + DisplayCause(display, wayland) + "): SDL fell back to its \"" + std::string(driver) +
+         "\" video driver, which nobody can see; run with --headless, or set SDL_VIDEODRIVER=" + std::string(driver) +
+         " to draw off screen on purpose";
+}
+
 SdlWindow::~SdlWindow() { Close(); }
 
 bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL_GetHint reads SDL_VIDEODRIVER from the environment, or a hint set in code.
+  std::string problem = InvisibleDriverProblem(driver ? driver : "", SDL_GetHint(SDL_HINT_VIDEODRIVER),
+                                               SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY"));
+  if (!problem.empty()) {
+    error = std::move(problem);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   int samples = options.msaaSamples;
@@ -55,6 +106,10 @@ void SdlWindow::Close() {
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   context_ = nullptr;
   window_ = nullptr;
+}
+
+std::uint32_t SdlWindow::windowId() const {
+  return window_ ? SDL_GetWindowID(static_cast<SDL_Window*>(window_)) : 0;
 }
 
 void SdlWindow::SetSwapInterval(int interval) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lh::sdl {
 
@@ -13,7 +15,21 @@ struct WindowOptions {
   bool resizable = true;
 };
 
+// Why a window on SDL's video driver `driver` would be seen by nobody: SDL
+// fell back to its off-screen or dummy driver because no display could be
+// opened. Empty for a driver that shows windows, and for one the user asked
+// for by name in `requested` (SDL_VIDEODRIVER, a comma-separated list, null
+// when unset). display and wayland are DISPLAY and WAYLAND_DISPLAY (null when
+// unset), named in the message as the likely cause.
+std::string InvisibleDriverProblem(std::string_view driver, const char* requested, const char* display,
+                                   const char* wayland);
+
 // The desktop window with its OpenGL 3.3 core context. One per run.
+//
+// Open refuses a window nobody would see (InvisibleDriverProblem): a game
+// that runs invisibly at full speed and exits 0 hides a broken set-up. To
+// draw off screen on purpose (tests, benchmarks, CI without a display), set
+// SDL_VIDEODRIVER=offscreen.
 class SdlWindow {
  public:
   SdlWindow() = default;
@@ -30,6 +46,7 @@ class SdlWindow {
   // Size of the drawable in pixels (differs from the window size on high-density screens).
   void DrawableSize(int& width, int& height) const;
   int msaaSamples() const { return msaaSamples_; }
+  std::uint32_t windowId() const;  // SDL's id of the window, in its window events; 0 when closed
 
   void* nativeWindow() const { return window_; }  // SDL_Window*
   void* glContext() const { return context_; }    // SDL_GLContext

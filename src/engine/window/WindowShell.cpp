@@ -18,11 +18,87 @@
 #include "engine/window/WorldRenderer.h"
 
 namespace lh {
+namespace {
+
+void Append(const InputFrame& from, InputFrame& to) {
+  to.keys.insert(to.keys.end(), from.keys.begin(), from.keys.end());
+  to.mouseButtons.insert(to.mouseButtons.end(), from.mouseButtons.begin(), from.mouseButtons.end());
+  if (from.mousePosition) to.mousePosition = from.mousePosition;
+  to.wheel += from.wheel;
+  to.touches.insert(to.touches.end(), from.touches.begin(), from.touches.end());
+}
+
+// SDL input for the game. What arrives while the game is paused (a key or the
+// mouse button let go) is held and handed over, in order, before the events of
+// the first frame back; dropped, it would leave a key or a finger down.
+class HeldInput final : public InputBackend {
+ public:
+  explicit HeldInput(sdl::SdlInput& sdl) : sdl_(sdl) {}
+
+  void Poll(int frame, InputFrame& out) override {
+    sdl_.Poll(frame, out);
+    if (held_.Empty()) return;
+    Append(out, held_);
+    out = std::move(held_);
+    held_.Clear();
+  }
+  // Reads the events so far for the first frame back.
+  void Hold(int frame) {
+    scratch_.Clear();
+    sdl_.Poll(frame, scratch_);
+    Append(scratch_, held_);
+  }
+
+ private:
+  sdl::SdlInput& sdl_;
+  InputFrame held_;
+  InputFrame scratch_;
+};
+
+// The desktop's last word on the window. Kept by an event watch, which sees
+// every window event as it is queued, whoever takes it off the queue (the
+// input back end does). Events are queued on the main thread.
+struct Visibility {
+  std::uint32_t windowId = 0;
+  bool hidden = false;
+  bool minimised = false;
+  bool Paused() const { return hidden || minimised; }
+};
+
+int WatchWindow(void* userdata, SDL_Event* e) {
+  auto* v = static_cast<Visibility*>(userdata);
+  if (e->type != SDL_WINDOWEVENT || e->window.windowID != v->windowId) return 0;
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_HIDDEN:
+      v->hidden = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      v->hidden = false;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      v->minimised = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      v->minimised = false;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
 
 struct WindowShell::Impl {
   sdl::SdlWindow window;
   std::unique_ptr<sdl::SdlInput> input;
+  std::unique_ptr<HeldInput> held;  // the game's input back end when inputIsOurs; reads input
   bool inputIsOurs = false;
+  Visibility visibility;
+  bool watching = false;  // WatchWindow is installed on &visibility
+  int pausedWaitMs = 250;
+  int framesDrawn = 0;
   gl::GlRenderer gl;
   gl::UiPainter painter;
   WorldRenderer worldRenderer;
@@ -54,12 +130,21 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   if (!m.painter.Init(options.fontPath, error)) return false;
   m.input = std::make_unique<sdl::SdlInput>(m.height);
   m.input->SetWindowSize(m.width, m.height);
+  m.held = std::make_unique<HeldInput>(*m.input);
   if (!input.backend()) {
-    input.SetBackend(m.input.get());
+    input.SetBackend(m.held.get());
     m.inputIsOurs = true;
   }
   world.SetScreenSize(m.width, m.height);
   m.audio.Open();  // no sound card: the game goes on silently
+  m.visibility.windowId = m.window.windowId();
+  const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(m.window.nativeWindow()));
+  m.visibility.hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
+  m.visibility.minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
+  SDL_AddEventWatch(WatchWindow, &m.visibility);
+  m.watching = true;
+  m.pausedWaitMs = std::max(0, options.pausedWaitMs);
+  m.framesDrawn = 0;
   m.lastTick = SDL_GetPerformanceCounter();
   m.open = true;
   return true;
@@ -67,6 +152,8 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
 
 void WindowShell::Close() {
   if (!impl_ || !impl_->open) return;
+  if (impl_->watching) SDL_DelEventWatch(WatchWindow, &impl_->visibility);
+  impl_->watching = false;
   impl_->audio.Close();
   impl_->painter.Shutdown();
   impl_->gl.Shutdown();
@@ -75,9 +162,13 @@ void WindowShell::Close() {
 }
 
 bool WindowShell::audioOpen() const { return impl_->audio.IsOpen(); }
+bool WindowShell::paused() const { return impl_->visibility.Paused(); }
+int WindowShell::framesDrawn() const { return impl_->framesDrawn; }
+std::uint32_t WindowShell::windowId() const { return impl_->window.windowId(); }
 
 float WindowShell::Pace(const World& world) {
   Impl& m = *impl_;
+  if (m.visibility.Paused()) return 0;  // Frame waits for the desktop instead
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   const Application* app = world.GetSystem<Application>();
   const int target = app ? app->targetFrameRate() : -1;
@@ -97,15 +188,29 @@ float WindowShell::Pace(const World& world) {
   return m.lastDt;
 }
 
-bool WindowShell::Frame(World& world, float dt) {
+ShellFrame WindowShell::Frame(World& world, float dt) {
   Impl& m = *impl_;
-  if (!m.open) return false;
+  if (!m.open) return ShellFrame::Closed;
+  const int next = static_cast<int>(world.time().frameCount) + 1;
+  if (m.visibility.Paused()) {
+    // Nobody sees the battle, so it does not go on: sleep until the desktop
+    // has news (shown, restored, closed), keep the input for the frame back.
+    SDL_WaitEventTimeout(nullptr, m.pausedWaitMs);
+    if (m.inputIsOurs) {
+      m.held->Hold(next);
+    } else {
+      InputFrame discard;
+      m.input->Poll(next, discard);
+    }
+    m.lastTick = SDL_GetPerformanceCounter();  // the pause is no frame's time
+    return m.input->quitRequested() ? ShellFrame::Closed : ShellFrame::Paused;
+  }
   if (!m.inputIsOurs) {  // a script drives the game; SDL still closes and resizes the window
     InputFrame discard;
-    m.input->Poll(world.time().frameCount, discard);
+    m.input->Poll(next, discard);
   }
   world.Step(dt);
-  if (m.input->quitRequested()) return false;
+  if (m.input->quitRequested()) return ShellFrame::Closed;
   int w = 0, h = 0;
   if (m.input->TakeResize(w, h)) {
     m.width = w;
@@ -122,7 +227,8 @@ bool WindowShell::Frame(World& world, float dt) {
   Draw(world, dt);
   m.audio.Update(world);
   m.window.Swap();
-  return true;
+  ++m.framesDrawn;
+  return ShellFrame::Drawn;
 }
 
 void WindowShell::Draw(const World& world, float dt) {
@@ -136,14 +242,22 @@ void WindowShell::Draw(const World& world, float dt) {
 bool WindowShell::Screenshot(const World& world, const std::string& path, std::string& error) {
   Impl& m = *impl_;
   if (!m.open) {
-    error = "no window to take a screenshot of";
+    error = path + ": no window to take a screenshot of";
+    return false;
+  }
+  if (m.framesDrawn == 0) {
+    error = path + ": no frame was drawn to take a screenshot of";
+    return false;
+  }
+  if (m.visibility.Paused()) {
+    error = path + ": the window is hidden or minimised; its frame cannot be read back";
     return false;
   }
   // The back buffer after a swap is undefined: draw the last frame again and read it before it is shown.
   Draw(world, m.lastDt);
   std::vector<std::uint8_t> rgba;
   if (!m.gl.ReadPixels(m.width, m.height, rgba)) {
-    error = "cannot read the frame back";
+    error = path + ": cannot read the frame back";
     return false;
   }
   return gl::WritePng(path, m.width, m.height, rgba, error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,16 +14,29 @@ struct ShellOptions {
   int width = 1280;
   int height = 720;
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  int pausedWaitMs = 250;  // the longest a paused frame waits for the desktop, milliseconds
+};
+
+enum class ShellFrame {
+  Drawn,   // the world stepped and the frame was shown
+  Paused,  // the window is hidden or minimised: no step, nothing drawn
+  Closed,  // the window was closed; the game should end
 };
 
 // The game on a desktop: the window and its GL context, SDL input, the world
 // and UI renderers and the sound mixer, around the world's frame.
 //
 //   shell.Open(world, input, options, error);
-//   while (shell.Frame(world, shell.Pace(world))) {}
+//   while (shell.Frame(world, shell.Pace(world)) != ShellFrame::Closed) {}
 //
 // When the input system already has a back end (a script), SDL events still
 // drive quitting and resizing but touch nothing else.
+//
+// A hidden or minimised window pauses the game: from the frame after the
+// desktop says so until it is shown or restored again, Frame neither steps the
+// world (game and real time stand still) nor draws, and sleeps until the next
+// desktop event instead of spinning. Input that arrives meanwhile (a key let
+// go) reaches the game in its first frame back.
 class WindowShell {
  public:
   WindowShell();
@@ -34,12 +48,18 @@ class WindowShell {
   void Close();
 
   // Waits for the next frame at the application's target frame rate (no wait
-  // when it has none) and returns the real seconds since the last frame.
+  // when it has none, or while paused) and returns the real seconds since the
+  // last frame (at most 0.1).
   float Pace(const World& world);
-  // One frame: the world's step with dt, drawing, the swap, sound. False once
-  // the window was closed.
-  bool Frame(World& world, float dt);
-  // The last frame drawn, as a PNG.
+  // One frame: the world's step with dt, drawing, the swap, sound. While the
+  // window is hidden or minimised, waits up to ShellOptions::pausedWaitMs for
+  // a desktop event instead and returns Paused.
+  ShellFrame Frame(World& world, float dt);
+  bool paused() const;     // hidden or minimised, as the desktop last said
+  int framesDrawn() const;  // frames shown since Open
+  std::uint32_t windowId() const;  // SDL's id of the window, in its window events; 0 when closed
+  // The last frame drawn, as a PNG. Fails when no frame was drawn, or the
+  // window is hidden or minimised (its pixels cannot be read back).
   bool Screenshot(const World& world, const std::string& path, std::string& error);
 
   bool audioOpen() const;
