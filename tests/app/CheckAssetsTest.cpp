@@ -60,9 +60,8 @@ class CheckAssets : public ::testing::Test {
     std::string out, err;
   };
   Result Run(const std::string& args) {
-    const std::string command = Quote(kBinary.string()) + " --assets " + Quote((dir / "assets").string()) + " " +
-                                args + " >" + Quote((dir / "out.txt").string()) + " 2>" +
-                                Quote((dir / "err.txt").string());
+    const std::string command = Quote(kBinary.string()) + " --assets " + Quote((dir / "assets").string()) + " " + args +
+                                " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
     const int raw = std::system(command.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

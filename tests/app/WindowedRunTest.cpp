@@ -67,8 +67,8 @@ std::string ReadAll(const fs::path& file) {
 // Runs the windowed binary with no display and no video driver chosen, after
 // `env` (such as "SDL_VIDEODRIVER=offscreen"); returns its exit status.
 int RunWithoutDisplay(const std::string& env, const std::string& args, const fs::path& log) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " '" +
-                              kBinary.string() + "' " + args + " >'" + log.string() + "' 2>&1";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + " '" + kBinary.string() +
+                              "' " + args + " >'" + log.string() + "' 2>&1";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -100,9 +100,8 @@ using WithoutDisplay = ScratchDir;
 // at full speed, that exits 0 even with --screenshot.
 TEST_F(WithoutDisplay, TheWindowIsRefusedWithItsCause) {
   const fs::path png = dir_ / "shot.png";
-  const int status =
-      RunWithoutDisplay("", "--scene Defence --frames 30 --screenshot '" + png.string() + "' " + DataDir(),
-                        dir_ / "log.txt");
+  const int status = RunWithoutDisplay(
+      "", "--scene Defence --frames 30 --screenshot '" + png.string() + "' " + DataDir(), dir_ / "log.txt");
   const std::string log = ReadAll(dir_ / "log.txt");
   EXPECT_EQ(status, 1) << log;
   EXPECT_NE(log.find("linehold: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set): SDL "
@@ -115,10 +114,9 @@ TEST_F(WithoutDisplay, TheWindowIsRefusedWithItsCause) {
 
 TEST_F(WithoutDisplay, TheOffScreenDriverAskedForByNameDraws) {
   const fs::path png = dir_ / "shot.png";
-  const int status =
-      RunWithoutDisplay("SDL_VIDEODRIVER=offscreen",
-                        "--scene Defence --frames 30 --size 320x200 --screenshot '" + png.string() + "' " + DataDir(),
-                        dir_ / "log.txt");
+  const int status = RunWithoutDisplay(
+      "SDL_VIDEODRIVER=offscreen",
+      "--scene Defence --frames 30 --size 320x200 --screenshot '" + png.string() + "' " + DataDir(), dir_ / "log.txt");
   const std::string log = ReadAll(dir_ / "log.txt");
   if (status == 1 && log.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no off-screen OpenGL: " << log;
   ASSERT_EQ(status, 0) << log;
@@ -130,14 +128,13 @@ TEST_F(WithoutDisplay, TheOffScreenDriverAskedForByNameDraws) {
 
 TEST_F(WithoutDisplay, AScreenshotWithoutAFrameIsAnError) {
   const fs::path png = dir_ / "shot.png";
-  const int status = RunWithoutDisplay(
-      "SDL_VIDEODRIVER=offscreen", "--scene Defence --frames 0 --screenshot '" + png.string() + "' " + DataDir(),
-      dir_ / "log.txt");
+  const int status = RunWithoutDisplay("SDL_VIDEODRIVER=offscreen",
+                                       "--scene Defence --frames 0 --screenshot '" + png.string() + "' " + DataDir(),
+                                       dir_ / "log.txt");
   const std::string log = ReadAll(dir_ / "log.txt");
   if (status == 1 && log.find("OpenGL") != std::string::npos) GTEST_SKIP() << "no off-screen OpenGL: " << log;
   EXPECT_EQ(status, 1) << log;
-  EXPECT_NE(log.find("linehold: " + png.string() + ": no frame was drawn to take a screenshot of\n"),
-            std::string::npos)
+  EXPECT_NE(log.find("linehold: " + png.string() + ": no frame was drawn to take a screenshot of\n"), std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(png));
 }

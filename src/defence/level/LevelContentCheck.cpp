@@ -152,7 +152,8 @@ class LevelWalker {
   // a spawner releases them only when it runs and has an enemy template. A
   // level that counts no enemy is never won either (nothing ever dies).
   void CheckWinnable(const lh::GameObject& root, const Level& level, const Json* node) {
-    if (!root.ActiveSelf()) return Report(ActivePointer(node, ""), "the level is switched off" + std::string(kNeverWon));
+    if (!root.ActiveSelf())
+      return Report(ActivePointer(node, ""), "the level is switched off" + std::string(kNeverWon));
     if (!level.Enabled())
       return Report(FieldPointer(node, "", "Level", "enabled"), "the level is disabled" + std::string(kNeverWon));
     if (spawners_.empty())

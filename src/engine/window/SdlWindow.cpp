@@ -57,7 +57,8 @@ std::string InvisibleDriverProblem(std::string_view driver, const char* requeste
   // The drivers that draw nowhere: SDL's off-screen (EGL) driver and its dummies.
   const bool invisible = SameName(driver, "offscreen") || SameName(driver, "dummy") || SameName(driver, "evdev");
   if (!invisible || Requested(driver, requested)) return {};
-  return "no display to show the window on (" + DisplayCause(display, wayland) + "): SDL fell back to its \"" + std::string(driver) +
+  return "no display to show the window on (" + DisplayCause(display, wayland) + "): SDL fell back to its \"" +
+         std::string(driver) +
          "\" video driver, which nobody can see; run with --headless, or set SDL_VIDEODRIVER=" + std::string(driver) +
          " to draw off screen on purpose";
 }
@@ -108,9 +109,7 @@ void SdlWindow::Close() {
   window_ = nullptr;
 }
 
-std::uint32_t SdlWindow::windowId() const {
-  return window_ ? SDL_GetWindowID(static_cast<SDL_Window*>(window_)) : 0;
-}
+std::uint32_t SdlWindow::windowId() const { return window_ ? SDL_GetWindowID(static_cast<SDL_Window*>(window_)) : 0; }
 
 void SdlWindow::SetSwapInterval(int interval) {
   if (window_) SDL_GL_SetSwapInterval(interval > 0 ? 1 : 0);

@@ -55,8 +55,8 @@ class WindowShell {
   // window is hidden or minimised, waits up to ShellOptions::pausedWaitMs for
   // a desktop event instead and returns Paused.
   ShellFrame Frame(World& world, float dt);
-  bool paused() const;     // hidden or minimised, as the desktop last said
-  int framesDrawn() const;  // frames shown since Open
+  bool paused() const;             // hidden or minimised, as the desktop last said
+  int framesDrawn() const;         // frames shown since Open
   std::uint32_t windowId() const;  // SDL's id of the window, in its window events; 0 when closed
   // The last frame drawn, as a PNG. Fails when no frame was drawn, or the
   // window is hidden or minimised (its pixels cannot be read back).

@@ -144,8 +144,8 @@ TEST(LevelContentCheck, RejectsLevelsThatCanNeverBeWon) {
        {file + "/children/0/components/EnemySpawner/waves: no wave of the level's spawners holds an enemy" + never}},
       {"a spawner whose every wave counts no enemy; the first active spawner is named",
        R"({"components": {"Level": {}}, "children": [{"name": "Off", "active": false, "components": )" +
-           Spawner(R"(["Big"])") + R"(}, {"components": )" + Spawner(R"(["Flat", "Flat"])") +
-           R"(}, {"components": )" + Spawner(R"(["Flat"])") + "}]}",
+           Spawner(R"(["Big"])") + R"(}, {"components": )" + Spawner(R"(["Flat", "Flat"])") + R"(}, {"components": )" +
+           Spawner(R"(["Flat"])") + "}]}",
        {file + "/children/1/components/EnemySpawner/waves: no wave of the level's spawners holds an enemy" + never}},
       {"a spawner of no enemy beside one that fields some passes",
        R"({"components": {"Level": {}}, "children": [{"components": )" + Spawner("[]") + R"(}, {"components": )" +

@@ -5,11 +5,11 @@
 // when there is no display) and are skipped when none can be made.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -36,45 +36,20 @@ TEST(InvisibleDriverProblem, NamesTheDriverAndTheCauseUnlessTheUserAskedForIt) {
   const Case cases[] = {
       {"a desktop display", "x11", nullptr, ":0", nullptr, ""},
       {"a wayland display", "wayland", nullptr, nullptr, "wayland-0", ""},
-      {"no display at all",
-       "offscreen",
-       nullptr,
-       nullptr,
-       nullptr,
+      {"no display at all", "offscreen", nullptr, nullptr, nullptr,
        "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set): " + offscreen},
-      {"empty variables are unset",
-       "offscreen",
-       "",
-       "",
-       "",
+      {"empty variables are unset", "offscreen", "", "", "",
        "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set): " + offscreen},
-      {"a display that cannot be opened",
-       "offscreen",
-       nullptr,
-       ":99",
-       nullptr,
+      {"a display that cannot be opened", "offscreen", nullptr, ":99", nullptr,
        "no display to show the window on (cannot open DISPLAY \":99\"): " + offscreen},
-      {"two displays that cannot be opened",
-       "offscreen",
-       nullptr,
-       ":99",
-       "wayland-9",
-       "no display to show the window on (cannot open DISPLAY \":99\" or WAYLAND_DISPLAY \"wayland-9\"): " +
-           offscreen},
+      {"two displays that cannot be opened", "offscreen", nullptr, ":99", "wayland-9",
+       "no display to show the window on (cannot open DISPLAY \":99\" or WAYLAND_DISPLAY \"wayland-9\"): " + offscreen},
       {"asked for by name", "offscreen", "offscreen", nullptr, nullptr, ""},
       {"asked for in another case", "offscreen", "OffScreen", nullptr, nullptr, ""},
       {"asked for in a list of drivers", "offscreen", "x11,offscreen", nullptr, nullptr, ""},
-      {"a list that names another driver",
-       "offscreen",
-       "x11,wayland",
-       nullptr,
-       nullptr,
+      {"a list that names another driver", "offscreen", "x11,wayland", nullptr, nullptr,
        "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set): " + offscreen},
-      {"the dummy driver",
-       "dummy",
-       "offscreen",
-       nullptr,
-       nullptr,
+      {"the dummy driver", "dummy", "offscreen", nullptr, nullptr,
        "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set): SDL fell back to its \"dummy\" "
        "video driver, which nobody can see; run with --headless, or set SDL_VIDEODRIVER=dummy to draw off screen on "
        "purpose"},
