@@ -90,7 +90,7 @@ class LevelWalker {
     bool enabled;
     bool hasEnemyTemplate;
     std::int64_t enemies;
-    std::string component, waves, enabledAt, enemyPrefabAt;  // JSON pointers
+    std::string waves, enabledAt, enemyPrefabAt;  // JSON pointers
   };
 
   void Report(const std::string& pointer, const std::string& what) {
@@ -123,7 +123,6 @@ class LevelWalker {
               spawner->Enabled(),
               static_cast<bool>(spawner->enemyPrefab),
               WaveEnemies(spawner->waves),
-              ComponentPointer(node, pointer, "EnemySpawner"),
               FieldPointer(node, pointer, "EnemySpawner", "waves"),
               FieldPointer(node, pointer, "EnemySpawner", "enabled"),
               FieldPointer(node, pointer, "EnemySpawner", "enemyPrefab")};
@@ -161,26 +160,22 @@ class LevelWalker {
 
     const Found* firstActive = nullptr;
     std::int64_t counted = 0;
-    bool stuck = false;
     for (const Found& f : spawners_) {
       if (f.switchedOffAt) continue;  // the level never sees it
       if (!firstActive) firstActive = &f;
       counted += f.enemies;
       if (f.enemies == 0) continue;
-      const std::string enemies = std::to_string(f.enemies) + " enem" + (f.enemies == 1 ? "y" : "ies");
-      if (!f.enabled) {
-        Report(f.enabledAt, "the spawner is disabled, so its " + enemies + " never come" + std::string(kNeverWon));
-        stuck = true;
-      } else if (!f.hasEnemyTemplate) {
-        Report(f.enemyPrefabAt,
-               "the spawner has no enemy template, so its " + enemies + " never come" + std::string(kNeverWon));
-        stuck = true;
-      }
+      const std::string enemies =
+          f.enemies == 1 ? std::string("1 enemy never comes") : std::to_string(f.enemies) + " enemies never come";
+      if (!f.enabled)
+        Report(f.enabledAt, "the spawner is disabled, so its " + enemies + std::string(kNeverWon));
+      else if (!f.hasEnemyTemplate)
+        Report(f.enemyPrefabAt, "the spawner has no enemy template, so its " + enemies + std::string(kNeverWon));
     }
     if (!firstActive)
       return Report(*spawners_.front().switchedOffAt,
                     "every enemy spawner of the level is switched off" + std::string(kNeverWon));
-    if (counted == 0 && !stuck)
+    if (counted == 0)
       Report(firstActive->waves, "no wave of the level's spawners holds an enemy" + std::string(kNeverWon));
   }
 

@@ -169,6 +169,11 @@ TEST(LevelContentCheck, RejectsLevelsThatCanNeverBeWon) {
            R"(}, {"components": {"EnemySpawner": {"enabled": false, "enemyPrefab": "Enemy", "waves": ["Small"]}}}]})",
        {file + "/children/1/components/EnemySpawner/enabled: the spawner is disabled, so its 4 enemies never come" +
         never}},
+      {"a disabled spawner of one enemy",
+       R"({"components": {"Level": {}}, "children": [{"components": {"EnemySpawner": {"enabled": false,
+           "enemyPrefab": "Enemy", "waves": ["One"]}}}]})",
+       {file + "/children/0/components/EnemySpawner/enabled: the spawner is disabled, so its 1 enemy never comes" +
+        never}},
       {"a spawner without an enemy template",
        R"({"components": {"Level": {}}, "children": [{"components": {"EnemySpawner": {"enemyPrefab": null,
            "waves": ["Small", "Small"]}}}]})",
@@ -191,6 +196,7 @@ TEST(LevelContentCheck, RejectsLevelsThatCanNeverBeWon) {
     SCOPED_TRACE(c.what);
     LevelFolder folder;
     folder.Write("resources/Flat.json", R"({"type": "Wave", "enemiesInRow": 3, "enemiesInColumn": 0})");
+    folder.Write("resources/One.json", R"({"type": "Wave", "enemiesInRow": 1, "enemiesInColumn": 1})");
     folder.Write("templates/props/SmallGate.json",
                  R"({"components": {"EnemySpawner": {"enemyPrefab": "Enemy", "waves": ["Small"]}}})");
     folder.Write("templates/levels/L.json", c.level);
