@@ -6,6 +6,7 @@
 #include "placement/battle/LevelDataCheck.h"
 #include "placement/units/DeleteParticles.h"
 #include "placement/units/DestroyTime.h"
+#include "placement/units/UnitTypes.h"
 #include "placement/units/WalkArea.h"
 
 void RegisterPlacementTypes(lh::TypeRegistry& registry) {
@@ -16,6 +17,7 @@ void RegisterPlacementTypes(lh::TypeRegistry& registry) {
   registry.Add<DeleteParticles>();
   registry.Add<DestroyTime>();
   registry.Add<WalkArea>();
+  RegisterPlacementUnitTypes(registry);
 }
 
 void AddPlacementContentChecks(lh::AssetDatabase& assets) { AddLevelDataContentCheck(assets); }
