@@ -1,0 +1,76 @@
+// Units fighting on a real navigation mesh and physics ground.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "UnitKit.h"
+#include "engine/nav/NavTestSupport.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "placement/units/WalkArea.h"
+
+namespace {
+
+using placement_test::Enemy;
+using placement_test::Knight;
+using placement_test::MakeUnit;
+using placement_test::UnitSpec;
+using placement_test::Attacking;
+
+// A 40 x 40 field (mesh and ground collider, top at y = 0) with a walk area
+// over its middle. The physics is declared first so it outlives the world.
+class UnitBattleTest : public ::testing::Test {
+ protected:
+  UnitBattleTest() {
+    n.w.world.AddSystem(&physics);
+    lh::GameObject* ground = n.w.world.CreateObject("Ground");
+    ground->SetTag("Battle ground");
+    ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<lh::BoxCollider>()->size = Vec3(40, 1, 40);
+    EXPECT_TRUE(n.BuildField());
+    WalkArea* area = n.w.world.CreateObject("Walk area")->AddComponent<WalkArea>();
+    area->center = Vec3(0, 0, 0);
+    area->area = Vec3(16, 4, 16);
+  }
+  int Count(const char* tag) const { return static_cast<int>(n.w.world.FindGameObjectsWithTag(tag).size()); }
+
+  lh::PhysicsWorld physics;
+  lh::test::NavWorld n;
+};
+
+TEST_F(UnitBattleTest, TroopsWalkToTheEnemyKillItAndThenWanderTheWalkArea) {
+  UnitSpec k = Knight({-6, 0, -1});
+  k.damage = 40;
+  Unit* first = MakeUnit(n.w.world, k);
+  k.position = Vec3(-6, 0, 1);
+  Unit* second = MakeUnit(n.w.world, k);
+  UnitSpec e = Enemy({6, 0, 0});
+  e.lives = 30;
+  e.damage = 5;
+  Unit* enemy = MakeUnit(n.w.world, e);
+  for (Unit* u : {first, second, enemy}) u->Disable();
+  n.w.Step(10);
+  EXPECT_LT(lh::test::FlatDistance(first->transform().Position(), Vec3(-6, 0, -1)), 1e-4f)
+      << "dormant units stand still";
+  EXPECT_FLOAT_EQ(enemy->lives, 30);
+  for (Unit* u : {first, second, enemy}) u->Enable();
+
+  ASSERT_TRUE(n.StepUntil([&] { return Count("Enemy") == 0; }, 20)) << "the enemy was never killed";
+  EXPECT_EQ(Count("Knight"), 2);
+  EXPECT_LT(first->lives + second->lives, 200) << "the enemy fought back";
+  EXPECT_GT(first->transform().Position().x, -4) << "the troops walked to it";
+
+  // No enemy left: they wander between points of the walk area.
+  n.w.StepSeconds(0.5);
+  const Vec3 goal = first->RandomTarget();
+  EXPECT_NE(goal, Vec3());
+  EXPECT_LE(std::abs(goal.x), 8);
+  EXPECT_LE(std::abs(goal.z), 8);
+  EXPECT_FALSE(Attacking(*first));
+  const Vec3 before = first->transform().Position();
+  n.w.StepSeconds(1);
+  EXPECT_GT(lh::test::FlatDistance(before, first->transform().Position()), 0.5f) << "walking to its point";
+  EXPECT_LE(first->GetComponent<lh::NavMeshAgent>()->stoppingDistance, 2);
+}
+
+}  // namespace
