@@ -6,6 +6,7 @@
 #include "placement/battle/LevelDataCheck.h"
 #include "placement/units/DeleteParticles.h"
 #include "placement/units/DestroyTime.h"
+#include "placement/units/UnitTemplateCheck.h"
 #include "placement/units/UnitTypes.h"
 #include "placement/units/WalkArea.h"
 
@@ -20,4 +21,7 @@ void RegisterPlacementTypes(lh::TypeRegistry& registry) {
   RegisterPlacementUnitTypes(registry);
 }
 
-void AddPlacementContentChecks(lh::AssetDatabase& assets) { AddLevelDataContentCheck(assets); }
+void AddPlacementContentChecks(lh::AssetDatabase& assets) {
+  AddLevelDataContentCheck(assets);
+  AddUnitContentCheck(assets);
+}
