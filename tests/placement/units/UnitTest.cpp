@@ -110,6 +110,11 @@ TEST_F(UnitTest, WithinReachItFacesTheTargetAndDrainsItEveryPhysicsStep) {
   EXPECT_NEAR(enemy->lives, 100 - 5 * 0.02f * 10, 1e-4);
   EXPECT_NEAR(knight->transform().Forward().x, -1, 1e-5) << "turned about the vertical towards the target";
   EXPECT_EQ(knight->GetComponent<lh::AudioSource>()->clip.Get(), &clips.attack);
+
+  // The drain is per physics step, whatever the frame: a frame of two steps drains twice.
+  const float before = enemy->lives;
+  w.Step(1, 2 * kStep);
+  EXPECT_NEAR(enemy->lives, before - 2 * 0.02f * 10, 1e-4);
 }
 
 TEST_F(UnitTest, ATargetThatWalksOutOfReachIsFollowedAndAttackedAgainWhenBack) {
