@@ -9,12 +9,23 @@
 #include "engine/fx/ParticleEffect.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
+#include "placement/battle/LevelData.h"
+#include "placement/units/Archer.h"
+#include "placement/units/Unit.h"
 
 namespace {
 
 // Everything but the audio, which only wakes.
 void SetAwake(lh::GameObject& unit, bool awake) {
   if (auto* agent = unit.GetComponent<lh::NavMeshAgent>()) agent->SetEnabled(awake);
+  if (auto* fighter = unit.GetComponent<Unit>()) {
+    // Each time the unit goes dormant it takes the level's spread setting
+    // afresh; archers and enemies drop it again when they first run.
+    if (!awake)
+      if (const LevelData* data = fighter->levelData.Get()) fighter->spread = data->spreadUnits;
+    fighter->SetEnabled(awake);
+  }
+  if (auto* archer = unit.GetComponent<Archer>()) archer->SetEnabled(awake);
   std::vector<lh::Collider*> colliders;
   unit.GetComponents<lh::Collider>(colliders);
   for (lh::Collider* c : colliders) c->SetEnabled(awake);

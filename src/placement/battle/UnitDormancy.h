@@ -11,6 +11,10 @@ class GameObject;
 //
 //   part                                dormant            enabled
 //   navigation agent on the root        disabled           enabled
+//   Unit on the root                    spread from the    enabled
+//                                       level data, then
+//                                       disabled
+//   Archer on the root                  disabled           enabled
 //   colliders on the root               disabled           enabled
 //   audio sources on the root           -                  start playing
 //   direct child "Health"               switched off       switched on
@@ -20,9 +24,9 @@ class GameObject;
 // "Under" means on the root or anywhere below it; inactive objects count, so
 // waking switches on exactly the effect objects that going dormant switched
 // off (and any that were already off). An effect on the root itself is left
-// alone: switching the root off would take the unit out of the tag counts. The unit's own fighting component
-// joins the table once units fight: it takes the asset's spreadUnits and is
-// disabled with the rest.
+// alone: switching the root off would take the unit out of the tag counts.
+// The Unit's spread comes from its own levelData (the shared asset); a Unit
+// without one keeps its flag.
 class UnitDormancy {
  public:
   static constexpr const char* kHealthChild = "Health";

@@ -8,6 +8,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "placement/battle/UnitDormancy.h"
+#include "placement/battle/LevelData.h"
+#include "placement/units/Archer.h"
+#include "placement/units/Unit.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -109,6 +112,31 @@ TEST_F(UnitDormancyTest, AUnitWithNoPartsIsLeftAsItIs) {
   UnitDormancy::Disable(*bare);
   UnitDormancy::Enable(*bare);
   EXPECT_TRUE(bare->ActiveInHierarchy());
+}
+
+TEST_F(UnitDormancyTest, TheFightingComponentsSleepAndWakeWithTheRest) {
+  LevelData levelData;
+  levelData.spreadUnits = true;
+  w.world.CreateObject("Healthbar", &health->transform());
+  Unit* fighter = unit->AddComponent<Unit>();
+  fighter->levelData.resource = &levelData;
+  Archer* archer = unit->AddComponent<Archer>();
+  UnitDormancy::Disable(*unit);
+  EXPECT_FALSE(fighter->Enabled());
+  EXPECT_FALSE(archer->Enabled());
+  EXPECT_TRUE(fighter->spread) << "taken from the level data";
+  EXPECT_FALSE(fighter->IsInitialized()) << "set up when it first runs, at the battle start";
+  w.Step(3);
+  EXPECT_FALSE(fighter->Started());
+
+  levelData.spreadUnits = false;
+  UnitDormancy::Disable(*unit);
+  EXPECT_FALSE(fighter->spread) << "afresh each time";
+  UnitDormancy::Enable(*unit);
+  EXPECT_TRUE(fighter->Enabled());
+  EXPECT_TRUE(archer->Enabled());
+  w.Step();
+  EXPECT_TRUE(fighter->IsInitialized());
 }
 
 }  // namespace
