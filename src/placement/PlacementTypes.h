@@ -6,9 +6,10 @@ class TypeRegistry;
 }  // namespace lh
 
 // Adds placement mode's types (LevelData with its EnemyArmyLevel and Troop
-// records, EnemyArmy, DeleteParticles, DestroyTime, WalkArea) to the registry.
+// records, EnemyArmy, DeleteParticles, DestroyTime, WalkArea, and the fighting
+// units: Unit, Archer, Arrow) to the registry.
 void RegisterPlacementTypes(lh::TypeRegistry& registry);
 
-// Placement mode's own rules over its content (the level data), checked with
-// the asset files.
+// Placement mode's own rules over its content (the level data, the unit
+// templates' health bars and arrows), checked with the asset files.
 void AddPlacementContentChecks(lh::AssetDatabase& assets);

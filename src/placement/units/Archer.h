@@ -19,18 +19,18 @@ class GameObject;
 // the archer's hand during the middle of each cycle.
 class Archer : public lh::Component {
  public:
-  static constexpr float kShootFrom = 0.95f;     // cycle position from which a shot is made
+  static constexpr float kShootFrom = 0.95f;      // cycle position from which a shot is made
   static constexpr float kHandArrowFrom = 0.25f;  // the hand arrow shows strictly between this and kShootFrom
-  static constexpr float kShotPause = 0.5f;      // game seconds a shot blocks the next
+  static constexpr float kShotPause = 0.5f;       // game seconds a shot blocks the next
   // The throw, in the archer's own axes, per metre of distance to the target
   // (upward and forward) and per metre the target stands higher (upward).
   static constexpr float kLiftPerMetre = 12;
   static constexpr float kForwardPerMetre = 55;
   static constexpr float kLiftPerMetreOfHeight = 45;
 
-  lh::TemplateRef<lh::GameObject> arrow;    // the arrow shot: an Arrow, a rigid body and a collider on its root
-  lh::Ref<lh::GameObject> arrowSpawner;     // arrows are made at its position, with its rotation
-  lh::Ref<lh::GameObject> animationArrow;   // the dummy arrow in the archer's hand
+  lh::TemplateRef<lh::GameObject> arrow;   // the arrow shot: an Arrow, a rigid body and a collider on its root
+  lh::Ref<lh::GameObject> arrowSpawner;    // arrows are made at its position, with its rotation
+  lh::Ref<lh::GameObject> animationArrow;  // the dummy arrow in the archer's hand
 
   void Start() override;       // finds the animator
   void Update() override;      // shoots at the end of a cycle; shows or hides the hand arrow
@@ -53,9 +53,9 @@ class Archer : public lh::Component {
  private:
   lh::Routine shoot();
 
-  bool shooting = false;            // a shot's routine runs; blocks further shots
-  bool addArrowForce = false;       // the last arrow still waits for its throw
+  bool shooting = false;             // a shot's routine runs; blocks further shots
+  bool addArrowForce = false;        // the last arrow still waits for its throw
   lh::Ref<lh::GameObject> newArrow;  // the arrow made last
-  float shootingForce = 0;          // distance to the target at the last throw
-  lh::Ref<lh::Animator> animator;   // the one the Unit drives
+  float shootingForce = 0;           // distance to the target at the last throw
+  lh::Ref<lh::Animator> animator;    // the one the Unit drives
 };

@@ -58,15 +58,15 @@ class Unit : public lh::Component {
   static constexpr float kRepickDistance = 3;
 
   // --- set by templates ------------------------------------------------------
-  float lives = 0;                                // hit points; the unit dies below 1; never raised
-  float damage = 0;                               // hit points per second drained from a target within reach
-  std::string attackTag;                          // "Enemy" on the player's troops, "Knight" on enemies
-  lh::TemplateRef<lh::GameObject> ragdoll;        // optional: made where the unit dies
-  lh::ResourceRef<lh::AudioClip> attackAudio;     // plays while attacking
-  lh::ResourceRef<lh::AudioClip> runAudio;        // plays while running
-  lh::ResourceRef<LevelData> levelData;           // only its spreadUnits flag is read
-  lh::Ref<lh::GameObject> currentTarget;          // chased or attacked; empty once its object is gone
-  bool spread = false;                            // spread search; see Disable and the initialisation
+  float lives = 0;                             // hit points; the unit dies below 1; never raised
+  float damage = 0;                            // hit points per second drained from a target within reach
+  std::string attackTag;                       // "Enemy" on the player's troops, "Knight" on enemies
+  lh::TemplateRef<lh::GameObject> ragdoll;     // optional: made where the unit dies
+  lh::ResourceRef<lh::AudioClip> attackAudio;  // plays while attacking
+  lh::ResourceRef<lh::AudioClip> runAudio;     // plays while running
+  lh::ResourceRef<LevelData> levelData;        // only its spreadUnits flag is read
+  lh::Ref<lh::GameObject> currentTarget;       // chased or attacked; empty once its object is gone
+  bool spread = false;                         // spread search; see Disable and the initialisation
 
   bool isDead = false;  // the death routine has started; cleared by Enable
   // Called at the end of the death routine. The default destroys the unit's
@@ -118,17 +118,17 @@ class Unit : public lh::Component {
   float reach() const;  // the agent's current stopping distance
 
   lh::Ref<lh::NavMeshAgent> agent;
-  lh::Ref<lh::GameObject> health;       // direct child "Health"
-  lh::Ref<lh::GameObject> healthbar;    // "Healthbar" under "Health", with its slider
+  lh::Ref<lh::GameObject> health;     // direct child "Health"
+  lh::Ref<lh::GameObject> healthbar;  // "Healthbar" under "Health", with its slider
   lh::Ref<lh::Collider> collider;
-  float startLives = 0;                 // lives when last initialised or enabled; the bar shows once they differ
-  float defaultStoppingDistance = 0;    // the template's stopping distance: the unit's reach
+  float startLives = 0;               // lives when last initialised or enabled; the bar shows once they differ
+  float defaultStoppingDistance = 0;  // the template's stopping distance: the unit's reach
   lh::Ref<lh::Animator> animator;
   lh::Ref<lh::AudioSource> source;
-  Vec3 randomTarget;                    // the wandering goal; (0, 0, 0) is none
-  lh::Ref<WalkArea> area;               // the scene's first walk area, or none
+  Vec3 randomTarget;                       // the wandering goal; (0, 0, 0) is none
+  lh::Ref<WalkArea> area;                  // the scene's first walk area, or none
   lh::Ref<lh::ParticleEffect> dustEffect;  // on the child "dust", when there is one
-  std::int32_t maxAlliesPerEnemy = 1;   // spread: allies allowed on one target; only ever raised by the search
+  std::int32_t maxAlliesPerEnemy = 1;      // spread: allies allowed on one target; only ever raised by the search
   bool isInitialized = false;
 };
 

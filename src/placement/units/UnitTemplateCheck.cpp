@@ -20,11 +20,12 @@ void CheckTemplate(const lh::GameObject& root, const std::string& file, std::vec
   const lh::Transform* health = root.transform().Find(Unit::kHealthChild);
   if (!health) {
     problems.push_back(lh::AssetError::Format(
-        file, "/children", std::string("a unit needs a direct child \"") + Unit::kHealthChild + "\" for its health bar"));
+        file, "/children",
+        std::string("a unit needs a direct child \"") + Unit::kHealthChild + "\" for its health bar"));
   } else if (const lh::Transform* bar = health->Find(Unit::kHealthbarChild); !bar) {
-    problems.push_back(lh::AssetError::Format(file, ChildPointer("", *health) + "/children",
-                                              std::string("a unit's \"") + Unit::kHealthChild +
-                                                  "\" needs a direct child \"" + Unit::kHealthbarChild + "\""));
+    problems.push_back(lh::AssetError::Format(
+        file, ChildPointer("", *health) + "/children",
+        std::string("a unit's \"") + Unit::kHealthChild + "\" needs a direct child \"" + Unit::kHealthbarChild + "\""));
   } else if (!bar->gameObject().GetComponent<lh::Slider>()) {
     problems.push_back(lh::AssetError::Format(file, ChildPointer(ChildPointer("", *health), *bar) + "/components",
                                               std::string("\"") + Unit::kHealthbarChild + "\" needs a Slider"));
@@ -32,9 +33,9 @@ void CheckTemplate(const lh::GameObject& root, const std::string& file, std::vec
   if (const Archer* archer = root.GetComponent<Archer>()) {
     const lh::GameObject* arrow = archer->arrow.root;
     if (arrow && (!arrow->GetComponent<Arrow>() || !arrow->GetComponent<lh::Rigidbody>())) {
-      problems.push_back(lh::AssetError::Format(file, "/components/Archer/arrow",
-                                                "the arrow \"" + arrow->Name() +
-                                                    "\" needs an Arrow and a Rigidbody on its root"));
+      problems.push_back(
+          lh::AssetError::Format(file, "/components/Archer/arrow",
+                                 "the arrow \"" + arrow->Name() + "\" needs an Arrow and a Rigidbody on its root"));
     }
   }
 }

@@ -1,5 +1,3 @@
-#include "placement/units/Archer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "placement/units/Archer.h"
 #include "placement/units/Arrow.h"
 #include "support/TestWorld.h"
 
@@ -116,12 +115,10 @@ TEST_F(ArcherTest, ShotsAndTheHandArrowFollowTheCyclePosition) {
     bool handArrowShown;
   };
   const Case cases[] = {
-      {2.97f, true, true, false},  // cycle position 0.97
-      {0.95f, true, true, false},  // exactly 0.95: shoots, hand arrow hidden
-      {0.94f, true, false, true},
-      {0.25f, true, false, false},  // exactly 0.25: hidden
-      {0.26f, true, false, true},
-      {3.26f, true, false, true},
+      {2.97f, true, true, false},                                 // cycle position 0.97
+      {0.95f, true, true, false},                                 // exactly 0.95: shoots, hand arrow hidden
+      {0.94f, true, false, true},   {0.25f, true, false, false},  // exactly 0.25: hidden
+      {0.26f, true, false, true},   {3.26f, true, false, true},
       {0.97f, false, false, false},  // not attacking: no shot; the hand arrow still follows the cycle
       {0.5f, false, false, true},
   };

@@ -1,11 +1,10 @@
-#include "placement/units/Arrow.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "placement/units/Arrow.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -57,8 +56,8 @@ TEST_F(ArrowTest, StickingInTheOtherSideFlyingThroughItsOwnAndVanishingOnTheGrou
     Outcome outcome;
   };
   const Case cases[] = {
-      {"Knight", "Enemy", Outcome::Sticks},       {"Enemy", "Knight", Outcome::Sticks},
-      {"Knight", "Knight", Outcome::FliesOn},     {"Enemy", "Enemy", Outcome::FliesOn},
+      {"Knight", "Enemy", Outcome::Sticks},           {"Enemy", "Knight", Outcome::Sticks},
+      {"Knight", "Knight", Outcome::FliesOn},         {"Enemy", "Enemy", Outcome::FliesOn},
       {"Knight", "Battle ground", Outcome::Vanishes}, {"Enemy", "Battle ground", Outcome::Vanishes},
       {"Knight", "Untagged", Outcome::FliesOn},
   };

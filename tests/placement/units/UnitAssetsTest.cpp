@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/StateDump.h"
 #include "engine/core/TypeRegistry.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/UiTypes.h"
 #include "placement/PlacementTypes.h"
 #include "placement/battle/LevelData.h"
-#include "engine/anim/Animator.h"
 #include "placement/units/Archer.h"
 #include "placement/units/Arrow.h"
 #include "placement/units/Unit.h"
@@ -184,7 +184,8 @@ TEST_F(UnitAssetsTest, AUnitTemplateWithoutItsHealthBarOrWithABadArrowIsNamedWit
       {"an arrow that cannot fly",
        R"({"components": {"Unit": {}, "Archer": {"arrow": "Ragdoll", "arrowSpawner": ".", "animationArrow": "."}},
            "children": [{"name": "Health", "children": [{"name": "Healthbar", "components": {"Slider": {}}}]}]})",
-       "assets/templates/Broken.json: /components/Archer/arrow: the arrow \"Ragdoll\" needs an Arrow and a Rigidbody on its root"},
+       "assets/templates/Broken.json: /components/Archer/arrow: the arrow \"Ragdoll\" needs an Arrow and a Rigidbody "
+       "on its root"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

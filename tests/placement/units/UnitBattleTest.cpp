@@ -11,11 +11,11 @@
 
 namespace {
 
+using placement_test::Attacking;
 using placement_test::Enemy;
 using placement_test::Knight;
 using placement_test::MakeUnit;
 using placement_test::UnitSpec;
-using placement_test::Attacking;
 
 // A 40 x 40 field (mesh and ground collider, top at y = 0) with a walk area
 // over its middle. The physics is declared first so it outlives the world.

@@ -138,8 +138,8 @@ TEST(UnitTargetSearch, TheLimitClimbsOnePerPassAndTheSearchGivesUpAfterThreeHund
   };
   const Case cases[] = {
       {1, true, 2},
-      {299, true, 300},    // found in the last pass
-      {300, false, 301},   // every pass full: "Infinite loop"
+      {299, true, 300},   // found in the last pass
+      {300, false, 301},  // every pass full: "Infinite loop"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.allies << " allies on the enemy");

@@ -1,5 +1,3 @@
-#include "placement/units/Unit.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "placement/battle/LevelData.h"
+#include "placement/units/Unit.h"
 #include "placement/units/WalkArea.h"
 #include "support/TestWorld.h"
 
@@ -201,7 +200,8 @@ TEST_F(UnitTest, DustRunsWhileTheUnitIsNotAttacking) {
   UnitSpec s = Knight({0, 0, 0});
   s.dust = true;
   Unit* knight = MakeUnit(w.world, s);
-  lh::ParticleEffect* dust = knight->transform().Find(Unit::kDustChild)->gameObject().GetComponent<lh::ParticleEffect>();
+  lh::ParticleEffect* dust =
+      knight->transform().Find(Unit::kDustChild)->gameObject().GetComponent<lh::ParticleEffect>();
   dust->looping = true;
   Step();
   EXPECT_TRUE(dust->isPlaying()) << "no target: running about";
@@ -222,7 +222,8 @@ TEST_F(UnitTest, DisableMakesTheUnitDormantAndEnableWakesItAgain) {
   s.clips = &clips;
   Unit* unit = MakeUnit(w.world, s);
   unit->levelData.resource = &levelData;
-  lh::GameObject* sparks = w.world.CreateObject("Sparks", &unit->transform().Find(Unit::kHealthChild)->gameObject().transform());
+  lh::GameObject* sparks =
+      w.world.CreateObject("Sparks", &unit->transform().Find(Unit::kHealthChild)->gameObject().transform());
   sparks->AddComponent<lh::ParticleEffect>();
   lh::GameObject& root = unit->gameObject();
 
