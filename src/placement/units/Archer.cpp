@@ -1,7 +1,5 @@
 #include "placement/units/Archer.h"
 
-#include <cmath>
-
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -14,8 +12,7 @@ void Archer::Start() { animator = GetComponent<lh::Animator>(); }
 float Archer::CyclePosition() const {
   const lh::Animator* a = animator.Get();
   if (!a) return 0;
-  const float t = a->GetCurrentAnimatorStateInfo(0).normalizedTime;
-  return t - std::floor(t);
+  return a->GetCurrentAnimatorStateInfo(0).CyclePosition();
 }
 
 void Archer::Update() {
