@@ -57,7 +57,7 @@ class Unit : public lh::Component {
   static constexpr float kWanderStoppingDistance = 2;
   static constexpr float kRepickDistance = 3;
 
-  // --- set by templates ------------------------------------------------------
+  // --- set by templates (all but currentTarget, which the unit sets) ---------
   float lives = 0;                             // hit points; the unit dies below 1; never raised
   float damage = 0;                            // hit points per second drained from a target within reach
   std::string attackTag;                       // "Enemy" on the player's troops, "Knight" on enemies

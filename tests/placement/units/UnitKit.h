@@ -39,7 +39,7 @@ struct UnitSpec {
   bool spread = false;
   bool archer = false;
   bool dust = false;
-  const UnitClips* clips = nullptr;
+  UnitClips* clips = nullptr;
 };
 
 // A unit as its template would build it: agent, collider, audio source and
@@ -67,8 +67,8 @@ inline Unit* MakeUnit(lh::World& world, const UnitSpec& s) {
   unit->attackTag = s.attackTag;
   unit->spread = s.spread;
   if (s.clips) {
-    unit->attackAudio.resource = const_cast<lh::AudioClip*>(&s.clips->attack);
-    unit->runAudio.resource = const_cast<lh::AudioClip*>(&s.clips->run);
+    unit->attackAudio.resource = &s.clips->attack;
+    unit->runAudio.resource = &s.clips->run;
     source->clip = unit->runAudio;
   }
   return unit;
