@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UnitKit.h"
+#include "engine/assets/StateDump.h"
 #include "engine/nav/NavTestSupport.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -19,9 +20,8 @@ using placement_test::UnitSpec;
 
 // A 40 x 40 field (mesh and ground collider, top at y = 0) with a walk area
 // over its middle. The physics is declared first so it outlives the world.
-class UnitBattleTest : public ::testing::Test {
- protected:
-  UnitBattleTest() {
+struct Battlefield {
+  Battlefield() {
     n.w.world.AddSystem(&physics);
     lh::GameObject* ground = n.w.world.CreateObject("Ground");
     ground->SetTag("Battle ground");
@@ -37,6 +37,8 @@ class UnitBattleTest : public ::testing::Test {
   lh::PhysicsWorld physics;
   lh::test::NavWorld n;
 };
+
+class UnitBattleTest : public ::testing::Test, protected Battlefield {};
 
 TEST_F(UnitBattleTest, TroopsWalkToTheEnemyKillItAndThenWanderTheWalkArea) {
   UnitSpec k = Knight({-6, 0, -1});
@@ -71,6 +73,32 @@ TEST_F(UnitBattleTest, TroopsWalkToTheEnemyKillItAndThenWanderTheWalkArea) {
   n.w.StepSeconds(1);
   EXPECT_GT(lh::test::FlatDistance(before, first->transform().Position()), 0.5f) << "walking to its point";
   EXPECT_LE(first->GetComponent<lh::NavMeshAgent>()->stoppingDistance, 2);
+}
+
+// Three troops in spread mode against two enemies, then wandering: the same
+// battle twice gives the same state, object by object.
+TEST(UnitBattle, TheSameBattleTwiceEndsInTheSameState) {
+  auto fight = [] {
+    Battlefield b;
+    for (int i = 0; i < 3; ++i) {
+      UnitSpec k = Knight({-6, 0, static_cast<float>(i * 2 - 2)});
+      k.spread = true;
+      k.damage = 25;
+      MakeUnit(b.n.w.world, k);
+    }
+    for (int i = 0; i < 2; ++i) {
+      UnitSpec e = Enemy({6, 0, static_cast<float>(i * 3)});
+      e.lives = 40;
+      MakeUnit(b.n.w.world, e);
+    }
+    b.n.w.StepSeconds(12);
+    EXPECT_EQ(b.Count("Enemy"), 0) << "the battle was decided";
+    return lh::DumpWorld(b.n.w.world);
+  };
+  const nlohmann::json first = fight();
+  const nlohmann::json second = fight();
+  ASSERT_GE(first["objects"].size(), 3u * 3u) << "three troops with their children are left to compare";
+  EXPECT_EQ(first, second);
 }
 
 }  // namespace
