@@ -35,6 +35,13 @@ std::string Child(const std::string& pointer, std::string_view key) {
 
 std::string Child(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
 
+// A value as a message may show it: quoted, or for a secret field (an app
+// token) only the fact that it is one. Messages name the field by its pointer.
+std::string Shown(std::string_view value, std::uint32_t flags) {
+  if (flags & kSecret) return "(the value of a secret field is not shown)";
+  return Quoted(value);
+}
+
 enum class ScopeKind { Scene, Template, Resource };
 
 // Where references of one file resolve: a scene's top-level objects, or the
@@ -50,6 +57,7 @@ struct Scope {
     const ValueType* type;
     std::string path;
     std::string pointer;
+    std::uint32_t flags;  // the field's: a secret's path is never shown
   };
   std::vector<Pending> pending;
 };
@@ -287,8 +295,10 @@ struct Builder::Impl {
     FillFields(component.Type(), owner, values, pointer, scope, fresh, "enabled");
   }
 
+  // inherited: flags of the field that holds this record (a secret record's
+  // fields are secrets too).
   void FillFields(const TypeInfo& type, void* owner, const json& values, const std::string& pointer, Scope& scope,
-                  bool checkRequired, std::string_view reservedKey) {
+                  bool checkRequired, std::string_view reservedKey, std::uint32_t inherited = 0) {
     for (const auto& [key, value] : values.items()) {
       if (!reservedKey.empty() && key == reservedKey) continue;
       const FieldInfo* field = type.FindField(key);
@@ -297,7 +307,7 @@ struct Builder::Impl {
       } else if (!field->Serialized()) {
         Fail(scope, Child(pointer, key), Quoted(key) + " is runtime state, not an authored field");
       } else {
-        SetValue(*field->type, field->address(owner), value, Child(pointer, key), scope, field->flags);
+        SetValue(*field->type, field->address(owner), value, Child(pointer, key), scope, field->flags | inherited);
       }
     }
     if (!checkRequired) return;
@@ -350,7 +360,7 @@ struct Builder::Impl {
       case ValueKind::String: {
         if (!j.is_string()) return Fail(scope, pointer, "expected a string");
         std::string s = j.get<std::string>();
-        if ((flags & kSceneName) && !db.HasScene(s)) return Fail(scope, pointer, "unknown scene " + Quoted(s));
+        if ((flags & kSceneName) && !db.HasScene(s)) return Fail(scope, pointer, "unknown scene " + Shown(s, flags));
         *static_cast<std::string*>(value) = std::move(s);
         return;
       }
@@ -388,7 +398,7 @@ struct Builder::Impl {
         }
         if (j.is_string())
           return Fail(scope, pointer,
-                      "unknown value " + Quoted(j.get_ref<const std::string&>()) + ", expected one of " + names);
+                      "unknown value " + Shown(j.get_ref<const std::string&>(), flags) + ", expected one of " + names);
         return Fail(scope, pointer, "expected one of " + names);
       }
       case ValueKind::ObjectRef:
@@ -400,12 +410,12 @@ struct Builder::Impl {
         if (!j.is_string()) return Fail(scope, pointer, "expected an object path or null");
         if (scope.kind == ScopeKind::Resource) return Fail(scope, pointer, "a resource cannot refer to scene objects");
         static_cast<RefBase*>(value)->handle = ObjectHandle{};
-        scope.pending.push_back(Scope::Pending{value, &type, j.get<std::string>(), pointer});
+        scope.pending.push_back(Scope::Pending{value, &type, j.get<std::string>(), pointer, flags});
         return;
       case ValueKind::Template:
-        return SetTemplate(type, value, j, pointer, scope);
+        return SetTemplate(type, value, j, pointer, scope, flags);
       case ValueKind::Resource:
-        return SetResource(type, value, j, pointer, scope);
+        return SetResource(type, value, j, pointer, scope, flags);
       case ValueKind::List: {
         if (!j.is_array()) return Fail(scope, pointer, "expected an array");
         type.resize(value, 0);  // fresh elements: an override replaces the whole list
@@ -416,12 +426,13 @@ struct Builder::Impl {
       }
       case ValueKind::Record:
         if (!j.is_object()) return Fail(scope, pointer, "expected an object");
-        FillFields(*type.target(), value, j, pointer, scope, true, {});
+        FillFields(*type.target(), value, j, pointer, scope, true, {}, flags & kSecret);
         return;
     }
   }
 
-  void SetTemplate(const ValueType& type, void* value, const json& j, const std::string& pointer, Scope& scope) {
+  void SetTemplate(const ValueType& type, void* value, const json& j, const std::string& pointer, Scope& scope,
+                   std::uint32_t flags) {
     // Every TemplateRef<T> is one GameObject pointer.
     auto* ref = static_cast<TemplateRef<GameObject>*>(value);
     if (j.is_null()) {
@@ -431,18 +442,19 @@ struct Builder::Impl {
     if (!j.is_string()) return Fail(scope, pointer, "expected a template name or null");
     const std::string& name = j.get_ref<const std::string&>();
     TemplateEntry* entry = EnsureTemplate(db, store, name);
-    if (!entry) return Fail(scope, pointer, "unknown template " + Quoted(name));
+    if (!entry) return Fail(scope, pointer, "unknown template " + Shown(name, flags));
     if (entry->state == LoadState::Failed) {
       errors.insert(errors.end(), entry->errors.begin(), entry->errors.end());
       return;
     }
     const TypeInfo* target = type.target ? type.target() : nullptr;
     if (target && !FirstComponentOf(entry->tmpl->Root(), *target))
-      return Fail(scope, pointer, "template " + Quoted(name) + " has no " + target->name + " on its root");
+      return Fail(scope, pointer, "template " + Shown(name, flags) + " has no " + target->name + " on its root");
     ref->root = &entry->tmpl->Root();
   }
 
-  void SetResource(const ValueType& type, void* value, const json& j, const std::string& pointer, Scope& scope) {
+  void SetResource(const ValueType& type, void* value, const json& j, const std::string& pointer, Scope& scope,
+                   std::uint32_t flags) {
     // Every ResourceRef<T> is one T*, and T's Resource base sits at its start.
     auto* slot = static_cast<Resource**>(value);
     if (j.is_null()) {
@@ -452,7 +464,7 @@ struct Builder::Impl {
     if (!j.is_string()) return Fail(scope, pointer, "expected a resource name or null");
     const std::string& name = j.get_ref<const std::string&>();
     ResourceEntry* entry = EnsureResource(db, store, name);
-    if (!entry) return Fail(scope, pointer, "unknown resource " + Quoted(name));
+    if (!entry) return Fail(scope, pointer, "unknown resource " + Shown(name, flags));
     if (entry->state == LoadState::Failed || !entry->resource) {
       errors.insert(errors.end(), entry->errors.begin(), entry->errors.end());
       return;
@@ -460,7 +472,7 @@ struct Builder::Impl {
     const TypeInfo& target = *type.target();
     if (!entry->resource->Type().IsA(target))
       return Fail(scope, pointer,
-                  "resource " + Quoted(name) + " is a " + entry->resource->Type().name + ", not a " + target.name);
+                  "resource " + Shown(name, flags) + " is a " + entry->resource->Type().name + ", not a " + target.name);
     *slot = entry->resource.get();
   }
 
@@ -499,7 +511,7 @@ struct Builder::Impl {
     for (const Scope::Pending& p : scope.pending) {
       GameObject* object = FindPath(scope, p.path);
       if (!object) {
-        Fail(scope, p.pointer, "no object " + Quoted(p.path));
+        Fail(scope, p.pointer, "no object " + Shown(p.path, p.flags));
         continue;
       }
       auto* ref = static_cast<RefBase*>(p.value);
@@ -510,7 +522,7 @@ struct Builder::Impl {
       const TypeInfo& target = *p.type->target();
       Component* found = FirstComponentOf(*object, target);
       if (!found) {
-        Fail(scope, p.pointer, "object " + Quoted(p.path) + " has no " + target.name);
+        Fail(scope, p.pointer, "object " + Shown(p.path, p.flags) + " has no " + target.name);
         continue;
       }
       ref->handle = found->Handle();

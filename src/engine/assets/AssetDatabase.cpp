@@ -1,66 +1,17 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <tuple>
 #include <unordered_set>
 
 #include "engine/assets/AssetStore.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace lh {
 namespace detail {
 namespace {
-
-// The line and column of a byte offset, both from 1.
-std::pair<int, int> LineColumn(const std::string& text, std::size_t offset) {
-  int line = 1, column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
-
-// The parser quotes the text it was reading ("; last read: '...'"); a file may
-// hold a secret (an app token) right there, so the excerpt never reaches a message.
-std::string WithoutExcerpt(std::string detail) {
-  const std::string marker = "; last read: '";
-  const auto at = detail.find(marker);
-  if (at == std::string::npos) return detail;
-  auto end = detail.rfind("'; expected");
-  if (end == std::string::npos || end < at + marker.size())
-    end = detail.size();
-  else
-    end += 1;
-  detail.erase(at, end - at);
-  return detail;
-}
-
-std::string ParseErrorMessage(const nlohmann::json::parse_error& e, const std::string& text,
-                              const std::string& displayName) {
-  // The library's text: "[json.exception.parse_error.101] parse error at line 3, column 7: <detail>".
-  std::string what = e.what();
-  int line = 0, column = 0;
-  std::string detail = what;
-  if (auto at = what.find("parse error at line ");
-      at != std::string::npos &&
-      std::sscanf(what.c_str() + at, "parse error at line %d, column %d", &line, &column) == 2) {
-    if (auto colon = what.find(": ", at); colon != std::string::npos) detail = what.substr(colon + 2);
-    // The parser counts a line break as column 0 of the next line: name the break itself.
-    if (column < 1) std::tie(line, column) = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-  } else {
-    std::tie(line, column) = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    if (auto colon = what.find("parse error: "); colon != std::string::npos) detail = what.substr(colon + 13);
-  }
-  return AssetError::FormatMalformed(displayName, line, column, WithoutExcerpt(detail));
-}
 
 // Scans folder (and below, when recursive) for *.json files, by stem.
 void IndexFolder(const AssetDatabase& db, const std::filesystem::path& folder, bool recursive, const char* kind,
@@ -108,14 +59,16 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, co
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  std::string text = buffer.str();
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    errors.push_back(ParseErrorMessage(e, text, displayName));
-  } catch (const std::exception& e) {
-    errors.push_back(AssetError::Format(displayName, "", std::string("malformed JSON: ") + e.what()));
-  }
+  const std::string text = buffer.str();
+  nlohmann::json doc;
+  JsonSyntaxError syntax;
+  if (ReadJson(text, doc, syntax)) return doc;
+  if (syntax.Duplicate())
+    errors.push_back(displayName + ":" + std::to_string(syntax.line) + ":" + std::to_string(syntax.column) + ": " +
+                     syntax.what + " (first at " + std::to_string(syntax.firstLine) + ":" +
+                     std::to_string(syntax.firstColumn) + ")");
+  else
+    errors.push_back(AssetError::FormatMalformed(displayName, syntax.line, syntax.column, syntax.what));
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace lh {
@@ -21,16 +22,17 @@ struct LineError {
 
 [[noreturn]] void Fail(std::string what) { throw LineError{std::move(what)}; }
 
+// Frames a script may name. The run's frame counter is 64-bit, but scripts are
+// polled with an int frame; a billion frames is over six months at 60 a second.
+constexpr int kMaxFrame = 1'000'000'000;
+
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// Drops nlohmann's "[json.exception.parse_error.101] " prefix.
-std::string ParseDetail(const std::string& what) {
-  if (!what.empty() && what.front() == '[') {
-    auto close = what.find("] ");
-    if (close != std::string::npos) return what.substr(close + 2);
-  }
-  return what;
-}
+// A problem at a column of the line; the caller adds "<file>:<line>:<column>: ".
+struct ColumnError {
+  int column;
+  std::string what;
+};
 
 void OnlyKeys(const json& object, std::initializer_list<const char*> allowed, std::string_view context) {
   for (const auto& [key, value] : object.items()) {
@@ -39,24 +41,53 @@ void OnlyKeys(const json& object, std::initializer_list<const char*> allowed, st
   }
 }
 
-float Number(const json& object, const char* key, std::string_view context = "") {
-  auto it = object.find(key);
-  if (it == object.end()) Fail("missing " + Quoted(key) + std::string(context));
-  if (!it->is_number()) Fail(Quoted(key) + " must be a number" + std::string(context));
-  double v = it->get<double>();
-  if (!std::isfinite(v) || std::fabs(v) > 1e30) Fail(Quoted(key) + " is out of range" + std::string(context));
+// Screen points, world points and wheel steps: far beyond any screen or
+// level, and well inside float range.
+constexpr double kMaxMagnitude = 1e30;
+
+float NumberValue(const json& value, std::string_view name, std::string_view context) {
+  if (!value.is_number()) Fail(std::string(name) + " must be a number" + std::string(context));
+  double v = value.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > kMaxMagnitude) Fail(std::string(name) + " is out of range" + std::string(context));
   return static_cast<float>(v);
 }
 
-int Integer(const json& object, const char* key, int min, int max) {
+float Number(const json& object, const char* key, std::string_view context = "") {
+  auto it = object.find(key);
+  if (it == object.end()) Fail("missing " + Quoted(key) + std::string(context));
+  return NumberValue(*it, Quoted(key), context);
+}
+
+// A whole number in [min, max]. Integers of any size and whole numbers
+// written with a fraction or exponent (3.0, 1e10) are compared exactly, so
+// the message shows the number as written in the line, never a wrapped one.
+int Integer(const json& object, const char* key, int min, int max, const std::string& tooLarge = {}) {
   auto it = object.find(key);
   if (it == object.end()) Fail("missing " + Quoted(key));
-  if (!it->is_number_integer()) Fail(Quoted(key) + " must be a whole number");
-  long long v = it->get<long long>();
-  if (v < min || v > max)
+  const json& v = *it;
+  bool below = false, above = false;
+  long long n = 0;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<unsigned long long>();
+    above = u > static_cast<unsigned long long>(max);
+    if (!above) n = static_cast<long long>(u);
+  } else if (v.is_number_integer()) {
+    n = v.get<long long>();
+  } else if (v.is_number_float() && std::isfinite(v.get<double>()) && v.get<double>() == std::floor(v.get<double>())) {
+    const double d = v.get<double>();
+    below = d < min;
+    above = d > max;
+    if (!below && !above) n = static_cast<long long>(d);
+  } else {
+    Fail(Quoted(key) + " must be a whole number");
+  }
+  below = below || (!above && n < min);
+  above = above || (!below && n > max);
+  if (above && !tooLarge.empty()) Fail(Quoted(key) + " " + v.dump() + " " + tooLarge);
+  if (below || above)
     Fail(Quoted(key) + " must be between " + std::to_string(min) + " and " + std::to_string(max) + ", not " +
-         std::to_string(v));
-  return static_cast<int>(v);
+         v.dump());
+  return static_cast<int>(n);
 }
 
 bool Bool(const json& object, const char* key) {
@@ -108,7 +139,8 @@ void ParseTouch(const json& object, int defaultFinger, bool allowFinger, std::st
     const json& w = object["world"];
     if (!w.is_array() || w.size() != 3 || !std::all_of(w.begin(), w.end(), [](const json& v) { return v.is_number(); }))
       Fail("\"world\" must be [x, y, z], three numbers" + std::string(context));
-    t.world = Vec3(w[0].get<float>(), w[1].get<float>(), w[2].get<float>());
+    t.world = Vec3(NumberValue(w[0], "\"world\"", context), NumberValue(w[1], "\"world\"", context),
+                   NumberValue(w[2], "\"world\"", context));
   } else {
     if (!hasX || !hasY) Fail("a touch needs \"x\" and \"y\" (pixels) or \"world\"" + std::string(context));
     t.position = Vec2(Number(object, "x", context), Number(object, "y", context));
@@ -134,15 +166,17 @@ ScriptedInput::ScriptedInput(std::string_view text, std::string fileName) : file
     }
     try {
       json object;
-      try {
-        object = json::parse(raw);
-      } catch (const json::parse_error& e) {
-        Fail("malformed JSON: " + ParseDetail(e.what()));
+      JsonSyntaxError syntax;
+      if (!ReadJson(raw, object, syntax)) {
+        if (syntax.Duplicate())
+          throw ColumnError{syntax.column, syntax.what + " (first at column " + std::to_string(syntax.firstColumn) + ")"};
+        throw ColumnError{syntax.column, "malformed JSON: " + syntax.what};
       }
       if (!object.is_object()) Fail("each line must be a JSON object");
       Line line;
       line.number = number;
-      line.frame = Integer(object, "frame", 1, 1'000'000'000);
+      line.frame = Integer(object, "frame", 1, kMaxFrame,
+                           "is past the last frame a run counts to (" + std::to_string(kMaxFrame) + ")");
 
       static constexpr const char* kActions[] = {"touch", "touches", "key",      "mouse", "mouse_button",
                                                  "wheel", "click",   "dropdown", "slider"};
@@ -212,6 +246,11 @@ ScriptedInput::ScriptedInput(std::string_view text, std::string fileName) : file
       lines_.push_back(std::move(line));
     } catch (const LineError& e) {
       throw ScriptError(Where(number) + ": " + e.what);
+    } catch (const ColumnError& e) {
+      throw ScriptError(Where(number) + ":" + std::to_string(e.column) + ": " + e.what);
+    } catch (const std::exception& e) {
+      // Every check above comes first; this only keeps a surprise from ending the run unexplained.
+      throw ScriptError(Where(number) + ": cannot be read: " + e.what());
     }
     if (end == text.size()) break;
   }

@@ -22,6 +22,7 @@ class Vault : public Component {
  public:
   std::string token;
   std::string backupToken;
+  std::string hideout;  // a secret scene name: checked against the scene list like any
   int size = 0;
 
   static void Describe(TypeBuilder<Vault>& t) {
@@ -29,6 +30,7 @@ class Vault : public Component {
     t.Secret<&Vault::token>("token");
     // A secret asked for through the flag instead is just as hidden.
     t.Field<&Vault::backupToken>("backupToken", kSecret);
+    t.Secret<&Vault::hideout>("hideout", kSceneName);
     t.Field<&Vault::size>("size");
   }
 };
@@ -116,6 +118,16 @@ TEST(SecretField, IsLoadedAndCopiedButNeverDumped) {
   EXPECT_EQ(dump.find("bak-88a2"), std::string::npos);
   EXPECT_EQ(dump.find("\"token\""), std::string::npos);
   EXPECT_NE(dump.find("\"size\":3"), std::string::npos);
+}
+
+// A secret that fails a check is named by its field, never shown.
+TEST(SecretField, ABadValueIsReportedWithoutIt) {
+  Folder folder;
+  folder.Write("templates/b/Safe.json", R"({"components": {"Vault": {"token": "tok-51d7e0", "hideout": "Lair-77c1"}}})");
+  TypeRegistry types = Types();
+  AssetDatabase db(folder.Dir(), types);
+  EXPECT_EQ(db.CheckAll(), std::vector<std::string>{"assets/templates/b/Safe.json: /components/Vault/hideout: unknown "
+                                                    "scene (the value of a secret field is not shown)"});
 }
 
 }  // namespace

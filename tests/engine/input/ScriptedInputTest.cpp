@@ -164,7 +164,8 @@ TEST(ScriptedInputErrors, BadLinesNameFileLineAndProblem) {
     const char* message;
   };
   const Case cases[] = {
-      {"{\"frame\":1,\"touch\":\"began\",\"x\":1,\"y\":2}\n{\"frame\":2,", "s.jsonl:2: malformed JSON: "},
+      {"{\"frame\":1,\"touch\":\"began\",\"x\":1,\"y\":2}\n{\"frame\":2,",
+       "s.jsonl:2:12: malformed JSON: unexpected end of the text"},
       {"[1,2]", "s.jsonl:1: each line must be a JSON object"},
       {"{\"touch\":\"began\",\"x\":1,\"y\":2}", "s.jsonl:1: missing \"frame\""},
       {"{\"frame\":0,\"wheel\":1}", "s.jsonl:1: \"frame\" must be between 1 and 1000000000, not 0"},
@@ -198,6 +199,7 @@ TEST(ScriptedInputErrors, BadLinesNameFileLineAndProblem) {
       {"{\"frame\":1,\"slider\":\"S\",\"value\":true}", "s.jsonl:1: \"value\" must be a number"},
       {"{\"frame\":1,\"click\":\"B\",\"vaule\":1}", "s.jsonl:1: unknown key \"vaule\""},
       {"\n\n{\"frame\":1,\"wheel\":1e40}", "s.jsonl:3: \"wheel\" is out of range"},
+      {"{\"frame\":1,\"touch\":\"began\",\"world\":[1e300,0,0]}", "s.jsonl:1: \"world\" is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -207,6 +209,46 @@ TEST(ScriptedInputErrors, BadLinesNameFileLineAndProblem) {
     } catch (const ScriptError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
       EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
+    }
+  }
+}
+
+// Lines that once ended the run without a message, were cut short or were
+// read as something else: each is refused, naming the line and the column.
+TEST(ScriptedInputErrors, NumbersPastDoubleNulBytesHugeFramesAndRepeatedKeysAreRefused) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string script;
+    std::string message;  // the whole message
+  };
+  const Case cases[] = {
+      {"{\"frame\":1,\"wheel\":4e444}", "s.jsonl:1:20: malformed JSON: number out of range"},
+      {"{\"frame\":1,\"touch\":\"began\",\"x\":-4e444,\"y\":0}", "s.jsonl:1:32: malformed JSON: number out of range"},
+      // A NUL is not the end of the line: what follows it would go unread.
+      {"{\"frame\":1,\"wheel\":1}\0{\"frame\":x"s, "s.jsonl:1:22: malformed JSON: a NUL byte (this is not JSON text)"},
+      {"{\"frame\":1,\"key\":\"a\0b\",\"down\":true}"s,
+       "s.jsonl:1:20: malformed JSON: a NUL byte (this is not JSON text)"},
+      {"{\"frame\":3000000000,\"wheel\":1}",
+       "s.jsonl:1: \"frame\" 3000000000 is past the last frame a run counts to (1000000000)"},
+      {"{\"frame\":18446744073709551615,\"wheel\":1}",
+       "s.jsonl:1: \"frame\" 18446744073709551615 is past the last frame a run counts to (1000000000)"},
+      {"{\"frame\":1e10,\"wheel\":1}",
+       "s.jsonl:1: \"frame\" 10000000000.0 is past the last frame a run counts to (1000000000)"},
+      {"{\"frame\":-18446744073709551617,\"wheel\":1}",
+       "s.jsonl:1: \"frame\" must be between 1 and 1000000000, not -1.8446744073709552e+19"},
+      // The last of two would silently win.
+      {"{\"frame\":1,\"wheel\":1,\"wheel\":2}",
+       "s.jsonl:1:22: key \"wheel\" appears twice in one object (first at column 12)"},
+      {"{\"frame\":1,\"touches\":[{\"touch\":\"began\",\"x\":1,\"x\":2,\"y\":0}]}",
+       "s.jsonl:1:46: key \"x\" appears twice in one object (first at column 40)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    try {
+      ScriptedInput s(c.script, "s.jsonl");
+      ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
 }
