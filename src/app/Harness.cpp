@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/Modes.h"
+#include "app/OutputFile.h"
 #include "app/Systems.h"
 #include "app/TraceWriter.h"
 #include "engine/assets/AssetDatabase.h"
@@ -76,12 +77,13 @@ int CheckAssets(lh::AssetDatabase& assets) {
   return problems.empty() ? 0 : 1;
 }
 
+// A dump that does not reach the disk fails the run, naming the file and why.
 bool WriteDump(const std::string& file, const nlohmann::json& dump) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out.close();
-  if (!out) {
-    Error(file + ": cannot write the state dump");
+  OutputFile out;
+  if (out.Open(file, "the state dump"))
+    out.Write(dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
+  if (!out.Close()) {
+    Error(out.Error());
     return false;
   }
   return true;
@@ -177,6 +179,7 @@ int Run(const Options& options, const char* argv0) {
         }
         ++frame;
         if (systems.QuitRequested()) break;
+        if (trace && trace->Failed()) break;  // reported below; the run is no use without its trace
       }
       if (status == 0 && !options.screenshotFile.empty()) {
         std::string error;
@@ -192,13 +195,17 @@ int Run(const Options& options, const char* argv0) {
       Error(std::string("error in frame ") + std::to_string(world.time().frameCount) + ": " + e.what());
       status = 1;
     }
-    if (!options.dumpStateFile.empty() && !WriteDump(options.dumpStateFile, systems.Dump())) status = 2;
+    if (!options.dumpStateFile.empty() && !WriteDump(options.dumpStateFile, systems.Dump())) status = 1;
     if (script) {
       script->SetProjector(nullptr);
       script->SetUiActionHandler(nullptr);
     }
   }
   world.RemoveSystem(&assets);
+  if (trace && !trace->Close()) {
+    Error(trace->Error());
+    status = 1;
+  }
   return status;
 }
 

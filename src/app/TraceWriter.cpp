@@ -5,25 +5,39 @@
 #include <stdexcept>
 
 namespace app {
+namespace {
 
-TraceWriter::TraceWriter(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-  if (!file_) throw std::runtime_error(path + ": cannot open the trace file for writing");
-}
+// Lines are written once this many bytes are gathered: few system calls, and
+// a full disk is noticed within a few hundred lines.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
-TraceWriter::~TraceWriter() {
-  if (file_) std::fclose(file_);
+}  // namespace
+
+TraceWriter::TraceWriter(const std::string& path) {
+  if (!file_.Open(path, "the trace")) throw std::runtime_error(file_.Error());
 }
 
 void TraceWriter::Write(const lh::World& world, std::string_view event, std::span<const lh::TraceField> fields) {
+  if (file_.Failed()) return;
   nlohmann::ordered_json line;
   line["frame"] = world.time().frameCount;
   // Microseconds are plenty and keep the lines short and stable.
   line["time"] = std::round(world.time().timeSinceLevelLoad * 1e6) / 1e6;
   line["event"] = event;
   for (const auto& [key, value] : fields) std::visit([&line, key = key](const auto& v) { line[key] = v; }, value);
-  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), file_);
+  pending_ += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  pending_ += '\n';
+  if (pending_.size() >= kBlockBytes) Flush();
+}
+
+void TraceWriter::Flush() {
+  if (!pending_.empty()) file_.Write(pending_);
+  pending_.clear();
+}
+
+bool TraceWriter::Close() {
+  Flush();
+  return file_.Close();
 }
 
 }  // namespace app

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "app/OutputFile.h"
 #include "engine/core/World.h"
 
 namespace app {
@@ -12,17 +12,30 @@ namespace app {
 // Writes the world's observable events as JSON Lines: one object per event
 // with "frame", "time" (game seconds since the scene was loaded), "event"
 // and the event's own fields, in the order they happen.
+//
+// Lines are gathered and written in blocks of whole lines; a block the disk
+// does not take fails the trace (Failed, Error) and the file keeps only the
+// whole lines before it. Nothing is written after a failure.
 class TraceWriter {
  public:
   explicit TraceWriter(const std::string& path);  // throws std::runtime_error naming the file
-  ~TraceWriter();
+  ~TraceWriter() = default;
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
   void Write(const lh::World& world, std::string_view event, std::span<const lh::TraceField> fields);
+  // Writes what is gathered and closes the file; false when any write failed.
+  bool Close();
+
+  bool Failed() const { return file_.Failed(); }
+  // "<path>: cannot write the trace: <reason>"
+  const std::string& Error() const { return file_.Error(); }
 
  private:
-  std::FILE* file_ = nullptr;
+  void Flush();
+
+  OutputFile file_;
+  std::string pending_;  // whole lines not yet written
 };
 
 }  // namespace app

@@ -133,6 +133,70 @@ TEST_F(HarnessTest, BadCommandLinesExitTwoWithOneLine) {
   }
 }
 
+// A script the parser cannot take ends the run before it starts, as status 2
+// with the file and line, never as a crash.
+TEST_F(HarnessTest, ScriptLinesThatOnceCrashedOrWereMisreadExitTwoWithFileAndLine) {
+  using namespace std::string_literals;
+  const std::string assets = (kSource / "assets").string();
+  struct Case {
+    std::string line;
+    std::string message;  // after "linehold: <file>:"
+  };
+  const Case cases[] = {
+      {"{\"frame\":1,\"wheel\":4e444}", "2:20: malformed JSON: number out of range"},
+      {"{\"frame\":1,\"wheel\":1}\0junk"s, "2:22: malformed JSON: a NUL byte (this is not JSON text)"},
+      {"{\"frame\":99999999999,\"wheel\":1}", "2: \"frame\" 99999999999 is past the last frame a run counts to"},
+      {"{\"frame\":1,\"key\":\"a\",\"down\":true,\"down\":false}",
+       "2:34: key \"down\" appears twice in one object (first at column 22)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path script = dir / ("s" + std::to_string(n++) + ".jsonl");
+    std::ofstream(script, std::ios::binary) << "{\"frame\":1,\"wheel\":0.1}\n" << c.line << "\n";
+    Result r = Run({"--headless", "--assets", assets, "--frames", "1", "--data-dir", (dir / "data").string(),
+                    "--input", script.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("linehold: " + script.string() + ":" + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+// A trace or dump that does not reach the disk is a failed run: status 1,
+// naming the file and the reason, never a quiet 0 with a cut file.
+TEST_F(HarnessTest, TraceAndDumpThatCannotBeWrittenFailTheRunNamingFileAndReason) {
+  const std::string assets = (kSource / "assets").string();
+  const std::string data = (dir / "data").string();
+  const std::string script = (kSource / "tests/scenarios/demo_click.jsonl").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a full disk under the trace",
+       {"--trace", "/dev/full", "--dump-state", (dir / "d.json").string()},
+       "linehold: /dev/full: cannot write the trace: No space left on device"},
+      {"a full disk under the dump",
+       {"--trace", (dir / "t.trace").string(), "--dump-state", "/dev/full"},
+       "linehold: /dev/full: cannot write the state dump: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--headless", "--assets", assets, "--scene", "Demo", "--frames", "200",
+                                     "--input",    script,   "--data-dir", data};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message + "\n"), std::string::npos) << r.err;
+  }
+  // The trace that did reach a disk is whole lines only.
+  const std::string trace = ReadFile(dir / "t.trace");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), '\n');
+  EXPECT_FALSE(ReadFile(dir / "d.json").empty()) << "the dump is written after a failed trace";
+}
+
 TEST_F(HarnessTest, HelpListsEveryFlag) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
