@@ -15,10 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-// Deeper nesting than this (children in children, lists in lists) is refused
-// rather than risking the stack on a hostile file.
-constexpr int kMaxDepth = 128;
-
 std::string Child(const std::string& pointer, std::string_view key) {
   std::string out = pointer;
   out += '/';
@@ -88,7 +84,10 @@ struct ExpandingGuard {
 
 struct DepthGuard {
   int& depth;
-  explicit DepthGuard(int& d) : depth(d) { ++depth; }
+  DepthGuard(int& d, int& deepest) : depth(d) {
+    ++depth;
+    if (depth > deepest) deepest = depth;
+  }
   ~DepthGuard() { --depth; }
   bool TooDeep() const { return depth > kMaxDepth; }
 };
@@ -104,6 +103,9 @@ struct Builder::Impl {
   std::vector<std::pair<Ref<GameObject>, bool>> created;  // world builds: each object and its authored active flag
   std::unordered_map<const GameObject*, std::size_t> createdIndex;
   int depth = 0;
+  int deepest = 0;
+  int objects = 0;               // made by this build
+  bool reportedTooMany = false;  // "more than kMaxObjects" is said once
 
   Impl(AssetDatabase& d, AssetStore& s, World* w, Template* t, std::vector<std::string>& e)
       : db(d), store(s), world(w), tmpl(t), errors(e) {}
@@ -135,7 +137,7 @@ struct Builder::Impl {
   }
 
   void BuildNode(const json& node, const std::string& pointer, GameObject* parent, Scope& scope, GameObject* into) {
-    DepthGuard guard(depth);
+    DepthGuard guard(depth, deepest);
     if (guard.TooDeep()) return Fail(scope, pointer, "objects nested too deeply");
     if (!node.is_object()) return Fail(scope, pointer, "expected an object");
     static constexpr std::string_view kKeys[] = {"name",  "tag",        "active",   "position", "rotation",
@@ -171,6 +173,12 @@ struct Builder::Impl {
 
     GameObject* object = into;
     if (!object) {
+      if (objects >= kMaxObjects) {
+        if (!reportedTooMany) Fail(scope, pointer, "more than " + std::to_string(kMaxObjects) + " objects");
+        reportedTooMany = true;
+        return;
+      }
+      ++objects;
       object = NewObject(hasName ? name : isInstance ? templateName : "GameObject", parent);
       if (!parent && scope.kind == ScopeKind::Scene) scope.roots.push_back(object);
     }
@@ -182,14 +190,25 @@ struct Builder::Impl {
   void Expand(const std::string& name, const std::string& pointer, GameObject& object, Scope& scope) {
     for (const std::string& open : store.expanding)
       if (open == name) return Fail(scope, pointer, "template " + Quoted(name) + " contains itself");
+    // Built already, as a rule: a template's build first builds every
+    // template it places, without recursion, so a chain of any length costs
+    // no stack here and its size is known before it is copied.
     TemplateEntry* entry = EnsureTemplate(db, store, name);
     if (!entry) return Fail(scope, pointer, "unknown template " + Quoted(name));
     if (entry->state == LoadState::Failed) {
       errors.insert(errors.end(), entry->errors.begin(), entry->errors.end());
       return;
     }
-    if (entry->state == LoadState::Building)  // cannot happen: a template being built is on the stack
-      return Fail(scope, pointer, "template " + Quoted(name) + " contains itself");
+    // Still waiting for its own build: it places, through others, the template being built.
+    if (entry->state != LoadState::Ready) return Fail(scope, pointer, "template " + Quoted(name) + " contains itself");
+    if (depth + entry->depth > kMaxDepth)
+      return Fail(scope, pointer,
+                  "template " + Quoted(name) + " placed here would nest more than " + std::to_string(kMaxDepth) +
+                      " levels deep");
+    if (objects + entry->objects > kMaxObjects)
+      return Fail(scope, pointer,
+                  "template " + Quoted(name) + " placed here would make more than " + std::to_string(kMaxObjects) +
+                      " objects");
     Scope inner;
     inner.kind = ScopeKind::Template;
     inner.file = entry->file;
@@ -320,7 +339,7 @@ struct Builder::Impl {
 
   void SetValue(const ValueType& type, void* value, const json& j, const std::string& pointer, Scope& scope,
                 std::uint32_t flags) {
-    DepthGuard guard(depth);
+    DepthGuard guard(depth, deepest);
     if (guard.TooDeep()) return Fail(scope, pointer, "value nested too deeply");
     float f[4];
     switch (type.kind) {
@@ -441,6 +460,9 @@ struct Builder::Impl {
     }
     if (!j.is_string()) return Fail(scope, pointer, "expected a template name or null");
     const std::string& name = j.get_ref<const std::string&>();
+    if (TooManyLoading(store.templates, name))
+      return Fail(scope, pointer, "template " + Shown(name, flags) + " is reached through more than " +
+                                      std::to_string(kMaxLoading) + " templates and resources that refer on");
     TemplateEntry* entry = EnsureTemplate(db, store, name);
     if (!entry) return Fail(scope, pointer, "unknown template " + Shown(name, flags));
     if (entry->state == LoadState::Failed) {
@@ -463,6 +485,9 @@ struct Builder::Impl {
     }
     if (!j.is_string()) return Fail(scope, pointer, "expected a resource name or null");
     const std::string& name = j.get_ref<const std::string&>();
+    if (TooManyLoading(store.resources, name))
+      return Fail(scope, pointer, "resource " + Shown(name, flags) + " is reached through more than " +
+                                      std::to_string(kMaxLoading) + " templates and resources that refer on");
     ResourceEntry* entry = EnsureResource(db, store, name);
     if (!entry) return Fail(scope, pointer, "unknown resource " + Shown(name, flags));
     if (entry->state == LoadState::Failed || !entry->resource) {
@@ -474,6 +499,15 @@ struct Builder::Impl {
       return Fail(scope, pointer,
                   "resource " + Shown(name, flags) + " is a " + entry->resource->Type().name + ", not a " + target.name);
     *slot = entry->resource.get();
+  }
+
+  // A reference to an asset not built yet builds it here, inside this build:
+  // a chain of references is a chain of calls, so its length is bounded.
+  template <class Entries>
+  bool TooManyLoading(const Entries& entries, const std::string& name) const {
+    if (store.loading < kMaxLoading) return false;
+    auto it = entries.find(name);
+    return it == entries.end() || it->second->state == LoadState::Parsed;
   }
 
   // --- references -----------------------------------------------------------------
@@ -585,6 +619,9 @@ void Builder::FillResource(const nlohmann::json& doc, const std::string& file, R
     b.FillFields(type, owner, doc, "", scope, true, "type");
   });
 }
+
+int Builder::Deepest() const { return impl_->deepest; }
+int Builder::Objects() const { return impl_->objects; }
 
 void Builder::Finish() {
   Impl& b = *impl_;

@@ -72,7 +72,10 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, co
   return std::nullopt;
 }
 
-TemplateEntry* EnsureTemplate(AssetDatabase& db, AssetStore& store, std::string_view name) {
+namespace {
+
+// Creates the entry of a template and reads its file; builds nothing.
+TemplateEntry* OpenTemplate(AssetDatabase& db, AssetStore& store, std::string_view name) {
   if (auto it = store.templates.find(name); it != store.templates.end()) return it->second.get();
   auto file = store.templateFiles.find(name);
   if (file == store.templateFiles.end()) return nullptr;
@@ -81,15 +84,79 @@ TemplateEntry* EnsureTemplate(AssetDatabase& db, AssetStore& store, std::string_
   store.templates.emplace(std::string(name), std::move(owned));
   entry->file = db.DisplayName(file->second);
   entry->tmpl = std::make_unique<Template>(std::string(name));
-  if (auto doc = ReadJsonFile(file->second, entry->file, entry->errors)) {
+  if (auto doc = ReadJsonFile(file->second, entry->file, entry->errors))
     entry->doc = std::move(*doc);
-    store.expanding.emplace_back(name);
-    Builder builder(db, store, nullptr, entry->tmpl.get(), entry->errors);
-    builder.BuildTemplate(entry->doc, entry->file, entry->tmpl->Root());
-    store.expanding.pop_back();
-  }
-  entry->state = entry->errors.empty() ? LoadState::Ready : LoadState::Failed;
+  else
+    entry->state = LoadState::Failed;
   return entry;
+}
+
+// The names of the templates a template's file places ("template" keys of its
+// root and of the objects below it), in file order. Levels past the limit are
+// left to the build, which refuses them.
+std::vector<std::string> PlacedTemplates(const nlohmann::json& doc) {
+  std::vector<std::string> names;
+  std::vector<std::pair<const nlohmann::json*, int>> open{{&doc, 1}};
+  while (!open.empty()) {
+    auto [node, depth] = open.back();
+    open.pop_back();
+    if (!node->is_object() || depth > kMaxDepth) continue;
+    if (auto it = node->find("template"); it != node->end() && it->is_string()) names.push_back(it->get<std::string>());
+    if (auto it = node->find("children"); it != node->end() && it->is_array())
+      for (auto child = it->rbegin(); child != it->rend(); ++child) open.emplace_back(&*child, depth + 1);
+  }
+  return names;
+}
+
+void BuildOpened(AssetDatabase& db, AssetStore& store, TemplateEntry& entry, const std::string& name) {
+  entry.state = LoadState::Building;
+  store.expanding.push_back(name);
+  ++store.loading;
+  Builder builder(db, store, nullptr, entry.tmpl.get(), entry.errors);
+  builder.BuildTemplate(entry.doc, entry.file, entry.tmpl->Root());
+  --store.loading;
+  store.expanding.pop_back();
+  entry.depth = builder.Deepest();
+  entry.objects = builder.Objects();
+  entry.state = entry.errors.empty() ? LoadState::Ready : LoadState::Failed;
+}
+
+}  // namespace
+
+TemplateEntry* EnsureTemplate(AssetDatabase& db, AssetStore& store, std::string_view name) {
+  TemplateEntry* top = OpenTemplate(db, store, name);
+  if (!top || top->state != LoadState::Parsed) return top;
+  // Depth first, building each template after every template it places, with
+  // a stack of our own: chains of any length cost no call stack, and every
+  // placed template is Ready (or Failed) with its size known when its user
+  // is built. A template met again while queued is part of a loop, which the
+  // build reports.
+  struct Pending {
+    TemplateEntry* entry;
+    std::string name;
+    std::vector<std::string> placed;
+    std::size_t next = 0;
+  };
+  std::vector<Pending> queue;
+  top->state = LoadState::Queued;
+  queue.push_back({top, std::string(name), PlacedTemplates(top->doc)});
+  while (!queue.empty()) {
+    Pending& p = queue.back();
+    if (p.next < p.placed.size()) {
+      const std::string child = p.placed[p.next++];
+      TemplateEntry* entry = OpenTemplate(db, store, child);
+      if (entry && entry->state == LoadState::Parsed) {
+        entry->state = LoadState::Queued;
+        queue.push_back({entry, child, PlacedTemplates(entry->doc)});  // p is not used after this
+      }
+      continue;
+    }
+    TemplateEntry* entry = p.entry;
+    const std::string built = std::move(p.name);
+    queue.pop_back();
+    BuildOpened(db, store, *entry, built);
+  }
+  return top;
 }
 
 ResourceEntry* EnsureResource(AssetDatabase& db, AssetStore& store, std::string_view name) {
@@ -125,8 +192,10 @@ ResourceEntry* EnsureResource(AssetDatabase& db, AssetStore& store, std::string_
     return fail("", std::string("cannot be loaded: ") + e.what());
   }
   entry->resource->SetIdentity(std::string(name), type);
+  ++store.loading;
   Builder builder(db, store, nullptr, nullptr, entry->errors);
   builder.FillResource(*doc, entry->file, *entry->resource, *type);
+  --store.loading;
   entry->state = entry->errors.empty() ? LoadState::Ready : LoadState::Failed;
   return entry;
 }

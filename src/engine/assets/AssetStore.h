@@ -22,14 +22,28 @@ class AssetDatabase;
 
 namespace detail {
 
-enum class LoadState { Building, Ready, Failed };
+// Parsed: read, not built yet. Queued: waiting for the templates it places
+// to be built first. Building: being built (on the stack).
+enum class LoadState { Parsed, Queued, Building, Ready, Failed };
+
+// How far one scene or template may reach: levels of nesting (each object
+// inside another, each template placed, each value inside a list or record
+// is a level) and objects made. Far above any real content (the defence
+// scene is a few hundred objects, a dozen levels deep), low enough that no
+// file can run the stack out or build for minutes.
+constexpr int kMaxDepth = 128;
+constexpr int kMaxObjects = 20000;
+// Templates and resources whose references load others, loading in turn.
+constexpr int kMaxLoading = 64;
 
 struct TemplateEntry {
   std::string file;  // display name
   nlohmann::json doc;
   std::unique_ptr<Template> tmpl;  // kept even when broken: other assets may already point at its root
   std::vector<std::string> errors;
-  LoadState state = LoadState::Building;
+  LoadState state = LoadState::Parsed;
+  int depth = 0;    // Ready: the levels one copy takes, its root's included
+  int objects = 0;  // Ready: the objects one copy adds below the object it is placed on
 };
 
 struct ResourceEntry {
@@ -55,6 +69,7 @@ struct AssetStore {
   std::map<std::string, std::unique_ptr<ResourceEntry>, std::less<>> resources;
   std::map<std::string, std::unique_ptr<SceneCheck>, std::less<>> scenes;
   std::vector<std::string> expanding;  // templates being built or expanded, innermost last
+  int loading = 0;                     // templates and resources being built, one inside another
 };
 
 TemplateEntry* EnsureTemplate(AssetDatabase& db, AssetStore& store, std::string_view name);  // null: no such file
@@ -77,6 +92,8 @@ class Builder {
   void BuildTemplate(const nlohmann::json& doc, const std::string& file, GameObject& root);
   void FillResource(const nlohmann::json& doc, const std::string& file, Resource& resource, const TypeInfo& type);
   void Finish();  // world builds: sets the authored active flags, waking the scene
+  int Deepest() const;  // the most levels reached so far
+  int Objects() const;  // objects made so far (a template's root not counted)
 
  private:
   struct Impl;
