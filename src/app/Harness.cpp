@@ -130,6 +130,13 @@ int Run(const Options& options, const char* argv0) {
     return 2;
   }
 
+  // A folder with no scene list is not an assets folder: a bad --assets (2);
+  // a broken list is broken assets (1).
+  if (assets.SceneList().empty() && !assets.SceneListProblem().empty()) {
+    Error(assets.SceneListProblem());
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(assetsDir / "scenes.json", ec)) ? 1 : 2;
+  }
   std::string scene = options.scene;
   if (scene.empty()) {
     scene = assets.SceneNameAt(0);

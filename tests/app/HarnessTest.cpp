@@ -114,6 +114,8 @@ TEST_F(HarnessTest, BadCommandLinesExitTwoWithOneLine) {
       {{"--headless", "--assets", (dir / "no-assets").string()}, "linehold: --assets: "},
       {{"--headless", "--screenshot", (dir / "s.png").string()}, "linehold: --screenshot: needs a window"},
       {{"--headless", "--assets", assets, "--scene", "Nowhere"}, "linehold: --scene: no scene \"Nowhere\""},
+      {{"--headless", "--assets", dir.string()},
+       "linehold: " + dir.filename().string() + "/scenes.json: missing; an assets folder lists its scenes there"},
       {{"--headless", "--assets", assets, "--input", (dir / "bad.jsonl").string()},
        "linehold: " + (dir / "bad.jsonl").string() + ":2: \"touch\" must be one of"},
       {{"--headless", "--assets", assets, "--trace", (dir / "no/such/dir/t.jsonl").string()},

@@ -13,18 +13,48 @@ namespace lh {
 namespace detail {
 namespace {
 
-// Scans folder (and below, when recursive) for *.json files, by stem.
-void IndexFolder(const AssetDatabase& db, const std::filesystem::path& folder, bool recursive, const char* kind,
-                 std::map<std::string, std::filesystem::path, std::less<>>& out, std::vector<std::string>& errors) {
+// Files larger than this are refused unread: no asset comes near it, and a
+// link to something endless could otherwise fill the memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+}  // namespace
+
+bool LeadsOutside(const std::filesystem::path& path, const std::filesystem::path& realDir) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  // Every link on the way is resolved, the file's own and its folders'.
+  const fs::path real = fs::canonical(path, ec);
+  if (ec) return false;  // nothing there (a dangling link): reading it fails on its own
+  auto [dirEnd, realAt] = std::mismatch(realDir.begin(), realDir.end(), real.begin(), real.end());
+  return dirEnd != realDir.end();
+}
+
+namespace {
+
+constexpr const char* kOutside = "a link that leads outside the assets folder; refused";
+
+// Scans folder (and below, when recursive) for *.json files, by stem. Links
+// that lead outside the assets folder are refused by name; links to folders
+// are not followed (so a folder cannot hold itself).
+void IndexFolder(const AssetDatabase& db, const std::filesystem::path& realDir, const std::filesystem::path& folder,
+                 bool recursive, const char* kind, std::map<std::string, std::filesystem::path, std::less<>>& out,
+                 std::vector<std::string>& errors) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (LeadsOutside(folder, realDir)) {
+    errors.push_back(AssetError::Format(db.DisplayName(folder), "", kOutside));
+    return;
+  }
   if (!fs::is_directory(folder, ec)) return;
   std::vector<fs::path> files;
   auto consider = [&](const fs::directory_entry& entry) {
     std::error_code e;
-    if (entry.is_regular_file(e) && entry.path().extension() == ".json" &&
-        !entry.path().filename().string().starts_with("."))
-      files.push_back(entry.path());
+    const bool json = entry.path().extension() == ".json" && !entry.path().filename().string().starts_with(".");
+    if (entry.is_symlink(e) && (json || entry.is_directory(e)) && LeadsOutside(entry.path(), realDir)) {
+      errors.push_back(AssetError::Format(db.DisplayName(entry.path()), "", kOutside));
+      return;
+    }
+    if (entry.is_regular_file(e) && json) files.push_back(entry.path());
   };
   if (recursive) {
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
@@ -52,6 +82,11 @@ void IndexFolder(const AssetDatabase& db, const std::filesystem::path& folder, b
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& displayName,
                                            std::vector<std::string>& errors) {
+  std::error_code ec;
+  if (const auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxFileBytes) {
+    errors.push_back(AssetError::Format(displayName, "", "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"));
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     errors.push_back(AssetError::Format(displayName, "", "cannot read the file"));
@@ -224,9 +259,12 @@ SceneCheck* CheckScene(AssetDatabase& db, AssetStore& store, std::string_view na
 AssetDatabase::AssetDatabase(std::filesystem::path assetsDir, const TypeRegistry& types)
     : assetsDir_(std::move(assetsDir)), types_(types), store_(std::make_unique<detail::AssetStore>()) {
   detail::AssetStore& s = *store_;
-  detail::IndexFolder(*this, assetsDir_ / "scenes", false, "scene", s.sceneFiles, s.indexErrors);
-  detail::IndexFolder(*this, assetsDir_ / "templates", true, "template", s.templateFiles, s.indexErrors);
-  detail::IndexFolder(*this, assetsDir_ / "resources", true, "resource", s.resourceFiles, s.indexErrors);
+  std::error_code ec;
+  s.realDir = std::filesystem::weakly_canonical(assetsDir_, ec);
+  if (ec) s.realDir = std::filesystem::absolute(assetsDir_).lexically_normal();
+  detail::IndexFolder(*this, s.realDir, assetsDir_ / "scenes", false, "scene", s.sceneFiles, s.indexErrors);
+  detail::IndexFolder(*this, s.realDir, assetsDir_ / "templates", true, "template", s.templateFiles, s.indexErrors);
+  detail::IndexFolder(*this, s.realDir, assetsDir_ / "resources", true, "resource", s.resourceFiles, s.indexErrors);
 
   ReadSceneList();
 }
@@ -238,6 +276,10 @@ void AssetDatabase::ReadSceneList() {
   auto fail = [&](const std::string& pointer, const std::string& what) {
     s.indexErrors.push_back(AssetError::Format(listName, pointer, what));
   };
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(listFile, ec)))
+    return fail("", "missing; an assets folder lists its scenes there");
+  if (detail::LeadsOutside(listFile, s.realDir)) return fail("", detail::kOutside);
   auto doc = detail::ReadJsonFile(listFile, listName, s.indexErrors);
   if (!doc) return;
   if (!doc->is_object()) return fail("", "expected an object with a \"scenes\" list");
@@ -293,6 +335,13 @@ bool AssetDatabase::HasScene(std::string_view name) const {
   if (name.empty()) return false;
   const auto& list = store_->sceneList;
   return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::string AssetDatabase::SceneListProblem() const {
+  const std::string prefix = DisplayName(assetsDir_ / "scenes.json") + ":";
+  for (const std::string& e : store_->indexErrors)
+    if (e.starts_with(prefix)) return e;
+  return {};
 }
 
 std::string AssetDatabase::SceneNameAt(int index) const {
@@ -465,3 +514,4 @@ std::vector<std::string> AssetDatabase::CheckAll() {
 }
 
 }  // namespace lh
+

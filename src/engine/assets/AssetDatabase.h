@@ -57,6 +57,9 @@ class AssetDatabase : public WorldSystem {
   const std::vector<std::string>& SceneList() const;
   bool HasScene(std::string_view name) const;
   std::string SceneNameAt(int index) const;  // empty when out of range
+  // Why the scene list could not be read (no scenes.json, a broken one), or
+  // empty when it was: the first problem of scenes.json.
+  std::string SceneListProblem() const;
   // Requests the scene for the end of the frame (the old scene's objects are
   // destroyed first). An unknown name or index is logged as an error and
   // nothing happens; a scene whose file is broken throws AssetError here, at

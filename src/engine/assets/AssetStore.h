@@ -60,6 +60,7 @@ struct SceneCheck {
 };
 
 struct AssetStore {
+  std::filesystem::path realDir;  // the assets folder with every link resolved
   // Every file found by name (stem), in sorted order.
   std::map<std::string, std::filesystem::path, std::less<>> sceneFiles, templateFiles, resourceFiles;
   std::vector<std::string> sceneList;
@@ -102,6 +103,9 @@ class Builder {
 
 // A name as messages show it: "Wave1" in quotes.
 inline std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// True when path resolves (through links) to somewhere outside realDir.
+bool LeadsOutside(const std::filesystem::path& path, const std::filesystem::path& realDir);
 
 // Reads and parses a file. On failure returns nothing and appends the message.
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& displayName,

@@ -128,5 +128,63 @@ TEST(AssetLimits, ASceneOrTemplateExpandsToNoMoreObjectsThanTheLimit) {
   EXPECT_THROW(db.LoadSceneNow(w.world, "Main"), AssetError);
 }
 
+// Links inside the folder once carried the loader to files anywhere on the
+// machine. What leaves the folder is refused by name; links that stay inside
+// are fine.
+TEST(AssetLimits, LinksThatLeaveTheFolderAreRefused) {
+  struct Case {
+    const char* what;
+    const char* link;    // inside assets/
+    const char* target;  // relative to the link's folder
+    std::vector<std::string> messages;
+    const char* templateName;  // "": none to look up
+    bool found;
+  };
+  const Case cases[] = {
+      {"a template file linked from outside", "templates/Leak.json", "../../outside/Secret.json",
+       {"assets/templates/Leak.json: a link that leads outside the assets folder; refused"}, "Leak", false},
+      {"a folder of templates linked from outside", "templates/more", "../../outside",
+       {"assets/templates/more: a link that leads outside the assets folder; refused"}, "Secret", false},
+      {"the templates folder itself", "templates", "../outside",
+       {"assets/templates: a link that leads outside the assets folder; refused"}, "Secret", false},
+      {"a scene file", "scenes/Other.json", "../../outside/Secret.json",
+       {"assets/scenes/Other.json: a link that leads outside the assets folder; refused"}, "", false},
+      {"the scene list", "scenes.json", "../outside/list.json",
+       {"assets/scenes.json: a link that leads outside the assets folder; refused"}, "", false},
+      {"a link that stays inside", "templates/Alias.json", "../shared/Plain.json", {}, "Alias", true},
+  };
+  TypeRegistry types = test::MakeTestRegistry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LimitsFolder folder;
+    folder.Write("shared/Plain.json", "{}");
+    const fs::path outside = folder.Dir().parent_path() / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "Secret.json") << "{}";
+    std::ofstream(outside / "list.json") << R"({"scenes": ["Main"]})";
+    const fs::path link = folder.Dir() / c.link;
+    fs::create_directories(link.parent_path());
+    fs::remove(link);
+    fs::create_directory_symlink(c.target, link);  // a file or a folder alike
+    AssetDatabase db(folder.Dir(), types);
+    EXPECT_EQ(db.CheckAll(), c.messages);
+    if (*c.templateName) {
+      EXPECT_EQ(db.HasTemplate(c.templateName), c.found);
+    }
+  }
+}
+
+// A folder that is not an assets folder says so, rather than that its scene
+// list is empty.
+TEST(AssetLimits, AFolderWithoutASceneListSaysSo) {
+  test::ScratchAssets folder("lh_nolist");
+  folder.Write("scenes/Main.json", R"({"objects": []})");
+  TypeRegistry types = test::MakeTestRegistry();
+  AssetDatabase db(folder.Dir(), types);
+  const std::string message = "assets/scenes.json: missing; an assets folder lists its scenes there";
+  EXPECT_EQ(db.CheckAll(), std::vector<std::string>{message});
+  EXPECT_EQ(db.SceneListProblem(), message);
+}
+
 }  // namespace
 }  // namespace lh
