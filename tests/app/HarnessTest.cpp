@@ -218,6 +218,35 @@ TEST_F(HarnessTest, CheckAssetsPassesOnTheTreeAndNamesABrokenFile) {
   EXPECT_NE(bad.out.find("assets/scenes/Demo.json: /objects/0/position: "), std::string::npos) << bad.out;
 }
 
+// The analytics token in the defence scene, broken so the parser stops inside
+// it: neither --check-assets nor a run shows any of it.
+TEST_F(HarnessTest, ABrokenSceneNeverShowsTheAnalyticsToken) {
+  fs::copy(kSource / "assets", dir / "assets", fs::copy_options::recursive);
+  const fs::path scene = dir / "assets/scenes/Defence.json";
+  std::string text = ReadFile(scene);
+  const std::string field = "\"androidToken\": \"\"";
+  const auto at = text.find(field);
+  ASSERT_NE(at, std::string::npos);
+  const std::string tokens[] = {"tok-31f'; expected k3y\tz9-rest", "tok-31f'; last read: 'k3y\nz9-rest",
+                                "tok-31f\\qk3y-z9-rest"};
+  for (const std::string& token : tokens) {
+    SCOPED_TRACE(token);
+    std::string broken = text;
+    broken.replace(at, field.size(), "\"androidToken\": \"" + token + "\"");
+    std::ofstream(scene, std::ios::binary | std::ios::trunc) << broken;
+    for (const auto& args : {std::vector<std::string>{"--check-assets", "--assets", (dir / "assets").string()},
+                             std::vector<std::string>{"--headless", "--frames", "1", "--assets",
+                                                      (dir / "assets").string(), "--data-dir",
+                                                      (dir / "data").string()}}) {
+      Result r = Run(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE((r.out + r.err).find("assets/scenes/Defence.json:17:"), std::string::npos) << r.out << r.err;
+      for (const char* part : {"tok", "31f", "k3y", "z9", "rest"})
+        EXPECT_EQ((r.out + r.err).find(part), std::string::npos) << part << " in: " << r.out << r.err;
+    }
+  }
+}
+
 TEST_F(HarnessTest, DemoSceneTracesTheClickTheAnimatorAndTheDelayedText) {
   Result r = RunDemo("a");
   ASSERT_EQ(r.status, 0) << r.err;
