@@ -7,8 +7,10 @@
 namespace app {
 namespace {
 
-// Lines are written once this many bytes are gathered: few system calls, and
-// a full disk is noticed within a few hundred lines.
+// A frame's lines are written together when the next frame's first line
+// comes (or at the end), so a failed write loses that frame only and the
+// file ends with the last frame written whole. A frame with more than this
+// many bytes of lines is written in blocks.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
 }  // namespace
@@ -19,6 +21,10 @@ TraceWriter::TraceWriter(const std::string& path) {
 
 void TraceWriter::Write(const lh::World& world, std::string_view event, std::span<const lh::TraceField> fields) {
   if (file_.Failed()) return;
+  if (world.time().frameCount != pendingFrame_) {
+    Flush();
+    pendingFrame_ = world.time().frameCount;
+  }
   nlohmann::ordered_json line;
   line["frame"] = world.time().frameCount;
   // Microseconds are plenty and keep the lines short and stable.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,9 +14,9 @@ namespace app {
 // with "frame", "time" (game seconds since the scene was loaded), "event"
 // and the event's own fields, in the order they happen.
 //
-// Lines are gathered and written in blocks of whole lines; a block the disk
-// does not take fails the trace (Failed, Error) and the file keeps only the
-// whole lines before it. Nothing is written after a failure.
+// Each frame's lines are written together once the frame is over; a write
+// the disk does not take fails the trace (Failed, Error) and the file keeps
+// only the frames before it, whole. Nothing is written after a failure.
 class TraceWriter {
  public:
   explicit TraceWriter(const std::string& path);  // throws std::runtime_error naming the file
@@ -35,7 +36,8 @@ class TraceWriter {
   void Flush();
 
   OutputFile file_;
-  std::string pending_;  // whole lines not yet written
+  std::string pending_;          // whole lines not yet written, all of frame pendingFrame_
+  std::int64_t pendingFrame_ = 0;
 };
 
 }  // namespace app

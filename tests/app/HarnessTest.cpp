@@ -199,6 +199,41 @@ TEST_F(HarnessTest, TraceAndDumpThatCannotBeWrittenFailTheRunNamingFileAndReason
   EXPECT_FALSE(ReadFile(dir / "d.json").empty()) << "the dump is written after a failed trace";
 }
 
+// A disk that fills in the middle of a run (a file size limit stands in for
+// it): the run stops, says why, and the trace holds whole frames up to there.
+TEST_F(HarnessTest, ATraceThatFillsTheDiskMidRunStopsTheRunAndKeepsWholeFrames) {
+  const fs::path trace = dir / "t.trace";
+  // Ignoring SIGXFSZ makes a write past the limit fail with EFBIG, as on a full disk.
+  const std::string command =
+      "trap '' XFSZ; ulimit -f 16; exec " + Quote(kBinary.string()) + " --headless --frames 3000 --input " +
+      Quote((kSource / "tests/scenarios/defence_level1_win.jsonl").string()) + " --trace " + Quote(trace.string()) +
+      " --data-dir " + Quote((dir / "data").string()) + " --assets " + Quote((kSource / "assets").string()) +
+      " 2>" + Quote((dir / "err.txt").string());
+  const int raw = std::system(("sh -c " + Quote(command)).c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::string err = ReadFile(dir / "err.txt");
+  EXPECT_NE(err.find("linehold: " + trace.string() + ": cannot write the trace: File too large\n"), std::string::npos)
+      << err;
+  const std::string text = ReadFile(trace);
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text.back(), '\n');
+  // The same run on a roomy disk: the cut trace is its beginning, ending where a frame ends.
+  ASSERT_EQ(Run({"--headless", "--frames", "3000", "--input",
+                 (kSource / "tests/scenarios/defence_level1_win.jsonl").string(), "--trace",
+                 (dir / "full.trace").string(), "--data-dir", (dir / "data").string(), "--assets",
+                 (kSource / "assets").string()})
+                .status,
+            0);
+  const std::string full = ReadFile(dir / "full.trace");
+  ASSERT_GT(full.size(), text.size());
+  ASSERT_EQ(full.compare(0, text.size(), text), 0) << "the cut trace is the start of the full one";
+  const std::vector<json> lines = ReadTrace("t");
+  ASSERT_FALSE(lines.empty());
+  const json next = json::parse(full.substr(text.size(), full.find('\n', text.size()) - text.size()));
+  EXPECT_NE(next.at("frame"), lines.back().at("frame")) << "a frame is never cut in two";
+}
+
 TEST_F(HarnessTest, HelpListsEveryFlag) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
