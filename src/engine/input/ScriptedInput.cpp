@@ -258,12 +258,20 @@ ScriptedInput::ScriptedInput(std::string_view text, std::string fileName) : file
 }
 
 ScriptedInput ScriptedInput::FromFile(const std::filesystem::path& file) {
+  // Read in pieces up to a cap, not by size: the script may come through a
+  // pipe, and something endless (a device) must not fill the memory.
+  constexpr std::size_t kMaxBytes = 64u << 20;
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ScriptError(file.string() + ": cannot read the input script");
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes)
+      throw ScriptError(file.string() + ": larger than " + std::to_string(kMaxBytes >> 20) + " MB; not an input script");
+  }
   if (in.bad()) throw ScriptError(file.string() + ": cannot read the input script");
-  return ScriptedInput(text.str(), file.string());
+  return ScriptedInput(text, file.string());
 }
 
 std::string ScriptedInput::Where(int lineNumber) const { return file_ + ":" + std::to_string(lineNumber); }

@@ -266,6 +266,13 @@ TEST(ScriptedInputFile, ReadsAFileAndNamesAMissingOne) {
   } catch (const ScriptError& e) {
     EXPECT_EQ(std::string(e.what()), (dir / "missing.jsonl").string() + ": cannot read the input script");
   }
+  // Something endless given as a script is refused, not read until memory runs out.
+  try {
+    ScriptedInput::FromFile("/dev/zero");
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "/dev/zero: larger than 64 MB; not an input script");
+  }
   std::filesystem::remove_all(dir);
 }
 
