@@ -1,6 +1,7 @@
 #include "placement/PlacementTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "placement/battle/CharacterPlacement.h"
 #include "placement/battle/EnemyArmy.h"
 #include "placement/battle/LevelData.h"
 #include "placement/battle/LevelDataCheck.h"
@@ -15,6 +16,8 @@ void RegisterPlacementTypes(lh::TypeRegistry& registry) {
   registry.Add<EnemyArmyLevel>();
   registry.Add<Troop>();
   registry.Add<EnemyArmy>();
+  registry.Add<CharacterPlacement>();
+  registry.Add<CharacterSelector>();
   registry.Add<DeleteParticles>();
   registry.Add<DestroyTime>();
   registry.Add<WalkArea>();

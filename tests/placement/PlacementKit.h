@@ -21,8 +21,9 @@ namespace placement_test {
 
 // The types a placement scene's files name: the engine modules its units use
 // and placement mode's own.
-inline lh::TypeRegistry MakeRegistry() {
+inline lh::TypeRegistry MakeRegistry(void (*extraTypes)(lh::TypeRegistry&) = nullptr) {
   lh::TypeRegistry types;
+  if (extraTypes) extraTypes(types);
   lh::RegisterPhysicsTypes(types);
   lh::RegisterNavTypes(types);
   lh::RegisterFxTypes(types);
@@ -55,8 +56,10 @@ inline const char* kGruntTemplate = R"({
 // declared so that every system outlives the world.
 class PlacementWorld {
  public:
-  explicit PlacementWorld(const lh::test::ScratchAssets& scratch)
-      : prefs(scratch.Dir().parent_path() / "prefs.json"),
+  // extraTypes registers the types a test's scene names beside placement mode's.
+  explicit PlacementWorld(const lh::test::ScratchAssets& scratch, void (*extraTypes)(lh::TypeRegistry&) = nullptr)
+      : types(MakeRegistry(extraTypes)),
+        prefs(scratch.Dir().parent_path() / "prefs.json"),
         db(std::make_unique<lh::AssetDatabase>(scratch.Dir(), types)),
         prefsSystem(w.world, prefs) {
     w.world.AddSystem(&physics);
@@ -72,7 +75,7 @@ class PlacementWorld {
     return o;
   }
 
-  lh::TypeRegistry types = MakeRegistry();
+  lh::TypeRegistry types;
   lh::PhysicsWorld physics;
   lh::Prefs prefs;
   std::unique_ptr<lh::AssetDatabase> db;

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/ui/Dropdown.h"
+#include "placement/battle/EnemyArmy.h"
+#include "placement/battle/PlacementSceneKit.h"
+
+namespace {
+
+using placement_test::PlacementScene;
+using placement_test::SceneOptions;
+
+float Fill(PlacementScene& s) {
+  return s.FindPath("Canvas/GamePanel/Balance")->GetComponent<lh::Image>()->FillAmount();
+}
+void SetFill(PlacementScene& s, float f) {
+  s.FindPath("Canvas/GamePanel/Balance")->GetComponent<lh::Image>()->SetFillAmount(f);
+}
+void KillEnemies(PlacementScene& s) {
+  for (lh::GameObject* e : s.Tagged("Enemy")) s.world().Destroy(e);
+}
+
+TEST(CharacterPlacementBattle, StartWakesBothSidesAndSwapsThePanels) {
+  SceneOptions grid;
+  grid.grid = true;
+  PlacementScene s(grid);
+  s.StepSeconds(1.05);
+  CharacterPlacement& c = *s.placer;
+  c.placeUnit(Vec3(7, 0, 1), true);
+  lh::GameObject* knight = c.PlacedUnits()[0].Get();
+  lh::GameObject* enemy = s.Tagged("Enemy").at(0);
+  EXPECT_FALSE(enemy->GetComponent<lh::Collider>()->Enabled());
+
+  c.startBattle();
+  EXPECT_TRUE(c.BattleStarted());
+  EXPECT_TRUE(knight->GetComponent<lh::Collider>()->Enabled());
+  EXPECT_TRUE(knight->GetComponent<lh::Animator>()->GetBool("Start"));
+  EXPECT_TRUE(enemy->GetComponent<lh::Collider>()->Enabled());
+  EXPECT_TRUE(s.world().FindObjectOfType<EnemyArmy>()->EnemiesStarted());
+  EXPECT_TRUE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
+  EXPECT_FALSE(s.AnimatorAt("Canvas/GridView")->GetBool("show"));
+  s.Step();
+  EXPECT_EQ(c.Border(), nullptr) << "the border goes at the start";
+  EXPECT_EQ(s.world().Find("3D grid Border"), nullptr);
+
+  s.StepSeconds(0.45);
+  EXPECT_NE(s.FindPath("Canvas/LeftPanel"), nullptr);
+  EXPECT_FALSE(s.AnimatorAt("Canvas/GamePanel")->GetBool("show"));
+  s.StepSeconds(0.1);
+  EXPECT_EQ(s.FindPath("Canvas/LeftPanel"), nullptr) << "switched off after half a second";
+  EXPECT_TRUE(s.AnimatorAt("Canvas/Buttons")->GetBool("hide"));
+  EXPECT_TRUE(s.AnimatorAt("Canvas/GamePanel")->GetBool("show"));
+}
+
+// How a battle ends, and what it leaves in the stored progress.
+TEST(CharacterPlacementBattle, TheBattleWatchEndsTheBattleAndAVictoryAdvancesTheProgress) {
+  struct Case {
+    const char* what;
+    int storedLevel;
+    bool placeTroop;
+    bool killEnemies;
+    const char* trigger;
+    int levelAfter;
+    std::vector<std::pair<std::string, int>> unlocksAfter;
+  };
+  const Case cases[] = {
+      {"first level won", 0, true, true, "victory", 1, {{"level1", 1}}},
+      {"last level won: the level count", 1, true, true, "victory", 2, {{"level2", 1}, {"level1", 1}}},
+      {"both sides gone in one frame: the player's side first", 0, false, true, "defeat", 0, {{"level1", 0}}},
+      {"no troop placed: lost at once", 0, false, false, "defeat", 0, {{"level1", 0}}},
+      {"a stored level below 0 plays the first", -3, true, true, "victory", 1, {{"level1", 1}, {"level0", 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PlacementScene s({}, k.storedLevel);
+    if (k.storedLevel == 1) s.p->prefs.SetInt("level1", 1);  // a replay keeps what was open
+    s.StepSeconds(1.05);
+    CharacterPlacement& c = *s.placer;
+    if (k.placeTroop) c.placeUnit(Vec3(6, 0, 0), true);
+    if (k.killEnemies) KillEnemies(s);
+    c.startBattle();
+    s.Step(2);
+    EXPECT_FALSE(c.BattleStarted());
+    EXPECT_TRUE(s.AnimatorAt("Canvas/EndPanel")->GetBool(k.trigger));
+    EXPECT_FALSE(s.AnimatorAt("Canvas/EndPanel")->GetBool(std::string(k.trigger) == "victory" ? "defeat" : "victory"));
+    EXPECT_FALSE(s.AnimatorAt("Canvas/GamePanel")->GetBool("show"));
+    EXPECT_EQ(s.p->prefs.GetInt("level", -99), k.levelAfter) << "a victory is written once";
+    for (const auto& [key, value] : k.unlocksAfter) EXPECT_EQ(s.p->prefs.GetInt(key, 0), value) << key;
+  }
+}
+
+TEST(CharacterPlacementBattle, ReplayingAnEarlierLevelMovesTheLevelOnFromThereAndKeepsTheUnlocks) {
+  PlacementScene s({}, 0);
+  s.p->prefs.SetInt("level1", 1);
+  s.p->prefs.SetInt("level2", 1);
+  s.StepSeconds(1.05);
+  s.placer->placeUnit(Vec3(6, 0, 0), true);
+  KillEnemies(s);
+  s.placer->startBattle();
+  s.Step(2);  // the enemies go at the end of the first frame
+  EXPECT_EQ(s.p->prefs.GetInt("level", 0), 1);
+  EXPECT_EQ(s.p->prefs.GetInt("level1", 0), 1);
+  EXPECT_EQ(s.p->prefs.GetInt("level2", 0), 1);
+}
+
+TEST(CharacterPlacementBattle, TheNextLevelFadesAndHalfASecondLaterLoadsTheStoredLevelsScene) {
+  struct Case {
+    int storedLevel;
+    const char* scene;
+  };
+  const Case cases[] = {{0, "Valley"}, {1, "End screen"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scene);
+    PlacementScene s({}, k.storedLevel);
+    s.StepSeconds(1.05);
+    s.placer->placeUnit(Vec3(6, 0, 0), true);
+    KillEnemies(s);
+    s.placer->startBattle();
+    s.Step(2);
+    ASSERT_FALSE(s.placer->BattleStarted()) << "won";
+    s.placer->nextLevel();
+    EXPECT_TRUE(s.AnimatorAt("Canvas/Transition")->GetBool("fade"));
+    s.StepSeconds(0.45);
+    EXPECT_EQ(s.world().ActiveSceneName(), "Field");
+    s.StepSeconds(0.1);
+    EXPECT_EQ(s.world().ActiveSceneName(), k.scene);
+  }
+}
+
+TEST(CharacterPlacementBattle, PastTheLastLevelSetUpSendsThePlayerToTheEndScreen) {
+  PlacementScene s({}, 2);
+  EXPECT_TRUE(s.placer->SentToEndScreen());
+  EXPECT_EQ(s.FindPath("Canvas/LevelInfo")->GetComponent<lh::Text>()->GetText(), "") << "no level record is read";
+  s.Step();
+  EXPECT_EQ(s.world().ActiveSceneName(), "End screen");
+}
+
+TEST(CharacterPlacementBattle, AStoredLevelOfTheWrongTypeReadsAsTheFirst) {
+  PlacementScene s;
+  s.p->prefs.SetFloat("level", 1.5f);
+  s.p->db->LoadSceneNow(s.world(), "Field");
+  CharacterPlacement* c = s.world().FindObjectOfType<CharacterPlacement>();
+  s.Step();
+  EXPECT_FALSE(c->SentToEndScreen());
+  EXPECT_EQ(c->Coins(), 100);
+  EXPECT_EQ(s.FindPath("Canvas/LevelInfo")->GetComponent<lh::Text>()->GetText(), "Level 1 - Field");
+}
+
+TEST(CharacterPlacementBattle, RestartReloadsTheSameSceneAndTheMenuIsTheFirstScene) {
+  PlacementScene s({}, 0);
+  s.Step();
+  s.placer->startBattle();
+  s.Step();  // lost: nothing written
+  s.placer->reloadScene();
+  s.Step();
+  EXPECT_EQ(s.world().ActiveSceneName(), "Field");
+  EXPECT_EQ(s.p->prefs.GetInt("level", -1), 0);
+  CharacterPlacement* fresh = s.world().FindObjectOfType<CharacterPlacement>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->BattleStarted());
+  fresh->menu();
+  s.Step();
+  EXPECT_EQ(s.world().ActiveSceneName(), "Menu");
+}
+
+TEST(CharacterPlacementBattle, TheBarHeadsForThePlayersShareAtATenthPerSecond) {
+  PlacementScene s;
+  s.StepSeconds(1.05);
+  CharacterPlacement& c = *s.placer;
+  for (Vec3 p : {Vec3(6, 0, 0), Vec3(9, 0, 0), Vec3(12, 0, 0)}) c.placeUnit(p, true);
+  c.startBattle();
+  SetFill(s, 0.5f);
+  EXPECT_FLOAT_EQ(c.BattleStatus(), 0.75f) << "3 troops, 1 enemy";
+  s.StepSeconds(1);
+  EXPECT_NEAR(Fill(s), 0.6f, 0.01f);
+  s.StepSeconds(3);
+  EXPECT_FLOAT_EQ(Fill(s), 0.75f) << "it stops at the share";
+  SetFill(s, 0.9f);
+  s.StepSeconds(1);
+  EXPECT_NEAR(Fill(s), 0.8f, 0.01f) << "and comes down to it";
+
+  KillEnemies(s);
+  s.Step();  // victory: after the battle the bar runs to 1 at half a unit per second
+  s.StepSeconds(0.2);
+  EXPECT_NEAR(Fill(s), 0.9f, 0.02f);
+  s.StepSeconds(1);
+  EXPECT_FLOAT_EQ(Fill(s), 1);
+}
+
+TEST(CharacterPlacementBattle, BeforeTheBattleTheBarSinksWithoutTroopsAndRisesWithoutEnemies) {
+  struct Case {
+    const char* what;
+    int storedLevel;
+    bool placeTroop;
+    float after;
+  };
+  const Case cases[] = {
+      {"no troop yet", 0, false, 0.25f},
+      {"troops and an enemy: still", 0, true, 0.5f},
+      {"troops and no enemy", 1, true, 0.75f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PlacementScene s({}, k.storedLevel);
+    s.Step();
+    if (k.placeTroop) s.placer->placeUnit(Vec3(6, 0, 0), true);
+    SetFill(s, 0.5f);
+    s.StepSeconds(0.5);
+    EXPECT_NEAR(Fill(s), k.after, 0.01f);
+  }
+}
+
+TEST(CharacterPlacementBattle, TheSpeedDropdownSetsTheGameSpeedAndSpeedZeroMutes) {
+  PlacementScene s;
+  s.Step();
+  lh::Dropdown* speed = s.FindPath("Canvas/Speed")->GetComponent<lh::Dropdown>();
+  struct Case {
+    int option;
+    float timeScale;
+    float volume;
+  };
+  const Case cases[] = {{0, 0, 0}, {3, 1.5f, 1}, {1, 0.5f, 1}, {0, 0, 0}, {4, 2, 1}, {2, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.option);
+    speed->SetValue(k.option);
+    EXPECT_FLOAT_EQ(s.world().time().timeScale, k.timeScale);
+    EXPECT_FLOAT_EQ(s.audio.masterVolume(), k.volume);
+  }
+}
+
+TEST(CharacterPlacementBattle, WhilePausedTheBattlePanelsWait) {
+  PlacementScene s;
+  s.Step();
+  s.placer->placeUnit(Vec3(6, 0, 0), true);
+  s.FindPath("Canvas/Speed")->GetComponent<lh::Dropdown>()->SetValue(0);
+  s.placer->startBattle();
+  for (int i = 0; i < 120; ++i) s.world().Step(1.0f / 60);
+  EXPECT_NE(s.FindPath("Canvas/LeftPanel"), nullptr) << "the wait runs on game time";
+  s.FindPath("Canvas/Speed")->GetComponent<lh::Dropdown>()->SetValue(2);
+  s.StepSeconds(0.55);
+  EXPECT_EQ(s.FindPath("Canvas/LeftPanel"), nullptr);
+}
+
+}  // namespace
