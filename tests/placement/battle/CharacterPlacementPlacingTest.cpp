@@ -6,6 +6,9 @@
 #include "common/MathExpect.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "placement/battle/PlacementSceneKit.h"
 
 namespace {
@@ -310,6 +313,37 @@ TEST_F(CharacterPlacementPlacing, ClearErasesEveryPlacedTroopAndShakesTheCamera)
   EXPECT_TRUE(s->Tagged("Knight").empty());
   EXPECT_EQ(placer().Coins(), 100) << "every coin back";
   EXPECT_TRUE(camera->GetBool("shake"));
+}
+
+TEST_F(CharacterPlacementPlacing, APanelUnderThePointerKeepsThe3DViewFromPlacingAndErasing) {
+  SceneOptions grid;
+  grid.grid = true;
+  Open(grid);
+  placer().placeUnit(Vec3(9, 0, 3), true);  // cell 14, near the middle of the screen
+  // A screen-space panel over the middle of the screen, where the camera looks at (10, 0, 4).
+  lh::GameObject* canvas = s->world().CreateObject("Overlay");
+  canvas->AddComponent<lh::RectTransform>();
+  canvas->AddComponent<lh::Canvas>();
+  lh::GameObject* panel = s->world().CreateObject("Panel", &canvas->transform());
+  auto* rect = panel->AddComponent<lh::RectTransform>();
+  rect->anchorMin = rect->anchorMax = rect->pivot = Vec2(0.5f, 0.5f);
+  rect->sizeDelta = Vec2(200, 200);
+  panel->AddComponent<lh::Image>();
+
+  ClickAt(Vec3(11, 0, 5));
+  EXPECT_EQ(placer().PlacedUnits().size(), 1u) << "no placing through the panel";
+  EXPECT_FALSE(placer().CurrentDemoCharacter()->ActiveSelf()) << "the demo character hides";
+  EXPECT_FALSE(placer().canPlace(Vec3(11, 0, 5), false));
+  EXPECT_TRUE(placer().canPlace(Vec3(11, 0, 5), true)) << "grid-view clicks do not ask";
+  placer().eraseUnit(Vec3(9, 0, 3), false, false);
+  EXPECT_EQ(placer().PlacedUnits().size(), 1u);
+  placer().GridCellAt(14)->GetComponent<lh::Button>()->Press();
+  EXPECT_TRUE(placer().PlacedUnits().empty()) << "a grid-view click erases through it";
+
+  panel->SetActive(false);
+  ClickAt(Vec3(11, 0, 5));
+  ASSERT_EQ(placer().PlacedUnits().size(), 1u);
+  EXPECT_TRUE(VecNear(placer().PlacedUnits()[0]->transform().Position(), Vec3(11, 0, 5)));
 }
 
 TEST_F(CharacterPlacementPlacing, SnappingKeyPutsFreePlacementOnCellCentres) {

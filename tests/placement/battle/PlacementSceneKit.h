@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "placement/PlacementKit.h"
 #include "placement/battle/CharacterPlacement.h"
@@ -192,6 +193,7 @@ class PlacementScene {
 
     p = std::make_unique<PlacementWorld>(scratch, &RegisterSceneTypes);
     p->w.world.AddSystem(&input);
+    p->w.world.AddSystem(&ui);  // after the input it reads
     p->w.world.AddSystem(&audio);
     p->prefs.SetInt("level", storedLevel);
     p->db->LoadSceneNow(p->w.world, "Field");
@@ -225,6 +227,7 @@ class PlacementScene {
   lh::test::ScratchAssets scratch{"placement_controller"};
   lh::ManualInput manual;
   lh::Input input{&manual};
+  lh::UiSystem ui;
   lh::AudioSystem audio;
   std::unique_ptr<PlacementWorld> p;
   CharacterPlacement* placer = nullptr;
