@@ -18,6 +18,8 @@
 #include "placement/battle/LevelData.h"
 #include "placement/battle/PlacementGrid.h"
 
+class Unit;
+
 // The placement controller, one in every placement scene. It owns the
 // player's field (the grid mirrored from the enemy army, its dashed border
 // and the grid view of clickable cells), the troops the player places and
@@ -211,6 +213,7 @@ class CharacterPlacement : public lh::Component {
   bool pointerOnGround = false;                      // getPosition's last ray hit the battleground
   std::vector<lh::Ref<lh::GameObject>> gridCells;    // the grid view's cells, index order
   mutable std::vector<lh::GameObject*> unitScratch;  // reused by unitsInRange
+  mutable std::vector<Unit*> unitComponents;         // reused by unitsInRange
 };
 
 // The small component on each troop button that forwards its click to the

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "placement/battle/CharacterPlacement.h"
 #include "placement/battle/PlacementProgress.h"
+#include "placement/units/Unit.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ struct TroopStats {
 
 TroopStats StatsOf(const lh::GameObject& unit) {
   TroopStats stats;
+  if (const auto* fighter = unit.GetComponent<Unit>()) {
+    stats.damage = fighter->damage;
+    stats.lives = fighter->lives;
+  }
   if (const auto* agent = unit.GetComponent<lh::NavMeshAgent>()) {
     stats.range = agent->stoppingDistance;
     stats.speed = agent->speed;

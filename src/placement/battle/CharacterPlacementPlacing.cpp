@@ -20,6 +20,7 @@
 #include "engine/ui/UiSystem.h"
 #include "placement/battle/CharacterPlacement.h"
 #include "placement/battle/UnitDormancy.h"
+#include "placement/units/Unit.h"
 
 namespace {
 
@@ -154,14 +155,10 @@ void CharacterPlacement::placeUnit(Vec3 position, bool placingGridCell) {
 }
 
 void CharacterPlacement::collectUnits(std::vector<lh::GameObject*>& out) const {
-  // Every unit of the scene in creation order: the two sides by their tags
-  // (dormant units keep them), merged back into one order.
+  // Every unit of the scene, enabled or dormant, in the scene's order.
   out.clear();
-  for (const char* tag : {kKnightTag, kEnemyTag}) {
-    const std::vector<lh::GameObject*>& side = world().FindGameObjectsWithTag(tag);
-    out.insert(out.end(), side.begin(), side.end());
-  }
-  std::sort(out.begin(), out.end(), [](const lh::GameObject* a, const lh::GameObject* b) { return a->Id() < b->Id(); });
+  world().FindObjectsOfType<Unit>(unitComponents);
+  for (const Unit* u : unitComponents) out.push_back(&u->gameObject());
 }
 
 lh::GameObject* CharacterPlacement::unitsInRange(Vec3 position) const {
@@ -282,6 +279,11 @@ void CharacterPlacement::setGridIcon(int index, const std::string* image) {
 
 // --- dormant and enabled ----------------------------------------------------------------
 
-void CharacterPlacement::disableUnit(lh::GameObject& unit) const { UnitDormancy::Disable(unit); }
+void CharacterPlacement::disableUnit(lh::GameObject& unit) const {
+  UnitDormancy::Disable(unit);
+  // The spread flag comes from the scene's shared asset, also for a unit
+  // whose template names none.
+  if (auto* fighter = unit.GetComponent<Unit>(); fighter && levelData_) fighter->spread = levelData_->spreadUnits;
+}
 
 void CharacterPlacement::enableUnit(lh::GameObject& unit) const { UnitDormancy::Enable(unit); }

@@ -7,6 +7,7 @@
 #include "engine/ui/Dropdown.h"
 #include "placement/battle/EnemyArmy.h"
 #include "placement/battle/PlacementSceneKit.h"
+#include "placement/units/Unit.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST(CharacterPlacementBattle, StartWakesBothSidesAndSwapsThePanels) {
   EXPECT_TRUE(c.BattleStarted());
   EXPECT_TRUE(knight->GetComponent<lh::Collider>()->Enabled());
   EXPECT_TRUE(knight->GetComponent<lh::Animator>()->GetBool("Start"));
+  EXPECT_TRUE(knight->GetComponent<Unit>()->Enabled()) << "it fights";
+  EXPECT_TRUE(enemy->GetComponent<Unit>()->Enabled());
   EXPECT_TRUE(enemy->GetComponent<lh::Collider>()->Enabled());
   EXPECT_TRUE(s.world().FindObjectOfType<EnemyArmy>()->EnemiesStarted());
   EXPECT_TRUE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
@@ -90,6 +93,27 @@ TEST(CharacterPlacementBattle, TheBattleWatchEndsTheBattleAndAVictoryAdvancesThe
     EXPECT_EQ(s.p->prefs.GetInt("level", -99), k.levelAfter) << "a victory is written once";
     for (const auto& [key, value] : k.unlocksAfter) EXPECT_EQ(s.p->prefs.GetInt(key, 0), value) << key;
   }
+}
+
+TEST(CharacterPlacementBattle, ATroopThatOutlastsTheEnemyWinsTheLevel) {
+  PlacementScene s;
+  s.StepSeconds(1.05);
+  CharacterPlacement& c = *s.placer;
+  // Right beside the enemy at (−9, 0, 5): a Knight (100 lives, 12 a second)
+  // against a Raider (80 lives, 9 a second), each within the other's reach.
+  c.placeUnit(Vec3(-7, 0, 5), true);
+  ASSERT_EQ(c.PlacedUnits().size(), 1u);
+  c.startBattle();
+  s.StepSeconds(5);
+  EXPECT_TRUE(c.BattleStarted()) << "the Raider still stands";
+  EXPECT_EQ(s.p->prefs.GetInt("level", 0), 0);
+  s.StepSeconds(3);
+  EXPECT_FALSE(c.BattleStarted());
+  EXPECT_TRUE(s.Tagged("Enemy").empty());
+  ASSERT_EQ(s.Tagged("Knight").size(), 1u);
+  EXPECT_TRUE(s.AnimatorAt("Canvas/EndPanel")->GetBool("victory"));
+  EXPECT_EQ(s.p->prefs.GetInt("level", 0), 1);
+  EXPECT_EQ(s.p->prefs.GetInt("level1", 0), 1);
 }
 
 TEST(CharacterPlacementBattle, ReplayingAnEarlierLevelMovesTheLevelOnFromThereAndKeepsTheUnlocks) {

@@ -65,6 +65,8 @@ TEST(CharacterPlacementPanels, AButtonClickSelectsItsTroopEndsErasingAndShowsIts
   s.StepSeconds(1.05);
   CharacterPlacement& c = *s.placer;
   EXPECT_EQ(c.statsName->GetText(), "Knight") << "troop 0 from the start (on the hidden stats panel)";
+  EXPECT_EQ(c.statsDamage->GetText(), "12");
+  EXPECT_EQ(c.statsHealth->GetText(), "100");
   EXPECT_EQ(c.statsRange->GetText(), "2.5");
   EXPECT_EQ(c.statsSpeed->GetText(), "3.5");
   c.erasingMode();
@@ -81,6 +83,8 @@ TEST(CharacterPlacementPanels, AButtonClickSelectsItsTroopEndsErasingAndShowsIts
   EXPECT_EQ(demo->Name(), "demo");
   EXPECT_FLOAT_EQ(demo->GetComponent<lh::NavMeshAgent>()->stoppingDistance, 10) << "the Bowman's copy";
   EXPECT_EQ(c.statsName->GetText(), "Bowman");
+  EXPECT_EQ(c.statsDamage->GetText(), "7.5");
+  EXPECT_EQ(c.statsHealth->GetText(), "60");
   EXPECT_EQ(c.statsRange->GetText(), "10");
   EXPECT_EQ(c.statsSpeed->GetText(), "3");
 }

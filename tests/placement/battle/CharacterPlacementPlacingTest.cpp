@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "placement/battle/PlacementSceneKit.h"
+#include "placement/units/Unit.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ TEST_F(CharacterPlacementPlacing, TheDemoCharacterIsATranslucentDormantCopyNothi
   EXPECT_EQ(demo->Tag(), "Untagged");
   EXPECT_FALSE(demo->GetComponent<lh::Collider>()->Enabled()) << "dormant";
   EXPECT_FALSE(demo->GetComponent<lh::Animator>()->GetBool("Start"));
+  EXPECT_FALSE(demo->GetComponent<Unit>()->Enabled()) << "it does not fight";
+  EXPECT_TRUE(demo->GetComponent<Unit>()->spread) << "the asset's spreadUnits";
   const lh::Material* body = demo->GetComponent<lh::MeshRenderer>()->DrawnMaterial();
   EXPECT_EQ(body->shader, "Unlit/UnlitAlphaWithFade");
   EXPECT_NEAR(body->color.a, (0.3f + 0.6f + 0.9f) / 3 * 0.6f, 1e-5f);
@@ -267,32 +270,32 @@ TEST_F(CharacterPlacementPlacing, ErasingOffTheBattlegroundLeavesATroopAtTheOrig
 
 TEST_F(CharacterPlacementPlacing, EnemiesAndUnitsThatAreNoCopiesAreNeverErased) {
   Open();
-  s->StepSeconds(0.5);
   std::vector<lh::GameObject*> enemies = s->Tagged("Enemy");
   ASSERT_EQ(enemies.size(), 1u);
   placer().eraseUnit(enemies[0]->transform().Position(), false, false);
-  lh::GameObject* plain = s->world().CreateObject("Statue");  // 6 characters: no copy of a template
-  plain->SetTag("Knight");
-  plain->transform().SetPosition(Vec3(12, 0, 6));
+  placer().placeUnit(Vec3(12, 0, 6), false);
+  lh::GameObject* plain = placer().PlacedUnits().at(0).Get();
+  plain->SetName("Statue");  // 6 characters: no copy of a template
   placer().eraseUnit(Vec3(12, 0, 6), false, false);
   s->Step();
   EXPECT_EQ(s->Tagged("Enemy").size(), 1u);
   EXPECT_EQ(s->Tagged("Knight").size(), 1u);
-  EXPECT_EQ(placer().Coins(), 100);
+  EXPECT_EQ(placer().PlacedUnits().size(), 1u);
+  EXPECT_EQ(placer().Coins(), 70);
 }
 
 TEST_F(CharacterPlacementPlacing, AUnitOfNoKnownTroopRefundsTheFirstTroopsPrice) {
   Open();
-  lh::GameObject* stranger = s->world().CreateObject("Wanderer(Clone)");
-  stranger->SetTag("Knight");
-  stranger->transform().SetPosition(Vec3(12, 0, 6));
   placer().selectTroop(1);
   placer().placeUnit(Vec3(6, 0, 0), false);
-  EXPECT_EQ(placer().Coins(), 55);
-  EXPECT_EQ(placer().unitIndex(*placer().PlacedUnits()[0]), 1);
+  placer().placeUnit(Vec3(12, 0, 6), false);
+  EXPECT_EQ(placer().Coins(), 10);
+  lh::GameObject* stranger = placer().PlacedUnits().at(1).Get();
+  EXPECT_EQ(placer().unitIndex(*stranger), 1);
+  stranger->SetName("Wanderer(Clone)");
   EXPECT_EQ(placer().unitIndex(*stranger), 0);
   placer().eraseUnit(Vec3(12, 0, 6), false, false);
-  EXPECT_EQ(placer().Coins(), 85);
+  EXPECT_EQ(placer().Coins(), 40) << "a Knight's 30, not the Bowman's 45";
 }
 
 TEST_F(CharacterPlacementPlacing, ClearErasesEveryPlacedTroopAndShakesTheCamera) {

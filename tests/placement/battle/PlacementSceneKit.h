@@ -36,6 +36,7 @@ inline const char* kLevelData = R"({
   "rotationStep": 45,
   "placeRange": %PLACE%,
   "snappingKey": "left shift",
+  "spreadUnits": true,
   "demoCharacterAlpha": 0.6,
   "buttonEffectTime": 1,
   "buttonHighlight": [1, 0.8, 0, 1],
@@ -46,7 +47,7 @@ inline const char* kLevelData = R"({
   "selectedPanelColor": [0.2, 0.3, 0.9, 1],
   "borderColor": [1, 1, 1, 0.5],
   "levels": [
-    {"gridSize": 1, "units": ["Grunt"], "playerCoins": 100, "scene": "Field"},
+    {"gridSize": 1, "units": ["Raider"], "playerCoins": 100, "scene": "Field"},
     {"gridSize": 0, "units": [], "playerCoins": 200, "scene": "Valley"}
   ]
 })";
@@ -128,17 +129,21 @@ inline const char* kFieldScene = R"({"objects": [
   }}}%EXTRA%
 ]})";
 
-// A troop: the parts the dormant state touches, a body with a material the
-// demo character turns translucent.
-inline std::string TroopTemplate(float reach, float speed) {
-  return R"({"tag": "Knight", "components": {
+// A unit: the parts the dormant state touches, a fighting Unit with its
+// health bar, and a body with a material the demo character turns translucent.
+inline std::string UnitTemplate(const char* tag, const char* attackTag, float lives, float damage, float reach,
+                                float speed) {
+  return std::string(R"({"tag": ")") + tag + R"(", "components": {
     "BoxCollider": {"size": [1, 2, 1]},
     "NavMeshAgent": {"stoppingDistance": )" +
-         std::to_string(reach) + R"(, "speed": )" + std::to_string(speed) + R"(},
+         CharacterPlacement::StatText(reach) + R"(, "speed": )" + CharacterPlacement::StatText(speed) + R"(},
     "AudioSource": {"clip": "March"},
     "Animator": {},
-    "MeshRenderer": {"sharedMaterial": "Steel"}
-  }, "children": [{"name": "Health"}]})";
+    "MeshRenderer": {"sharedMaterial": "Steel"},
+    "Unit": {"lives": )" +
+         CharacterPlacement::StatText(lives) + R"(, "damage": )" + CharacterPlacement::StatText(damage) +
+         R"(, "attackTag": ")" + attackTag + R"(", "levelData": "Level data"}
+  }, "children": [{"name": "Health", "children": [{"name": "Healthbar", "components": {"Slider": {}}}]}]})";
 }
 
 // Stands in for the touch camera's joystick: only its presence matters here.
@@ -175,9 +180,9 @@ class PlacementScene {
     scratch.Write("scenes/Field.json",
                   fill(kFieldScene, "%EXTRA%",
                        options.joystick ? R"(, {"name": "Joystick", "components": {"CamJoystick": {}}})" : ""));
-    scratch.Write("templates/Grunt.json", kGruntTemplate);
-    scratch.Write("templates/Knight.json", TroopTemplate(2.5f, 3.5f));
-    scratch.Write("templates/Bowman.json", TroopTemplate(10, 3));
+    scratch.Write("templates/Raider.json", UnitTemplate("Enemy", "Knight", 80, 9, 2, 3));
+    scratch.Write("templates/Knight.json", UnitTemplate("Knight", "Enemy", 100, 12, 2.5f, 3.5f));
+    scratch.Write("templates/Bowman.json", UnitTemplate("Knight", "Enemy", 60, 7.5f, 10, 3));
     scratch.Write("templates/Indicator.json",
                   R"({"components": {"MeshRenderer": {"mesh": "Plane"}},
                       "children": [{"name": "Arrow", "components": {"MeshRenderer": {}}}]})");
