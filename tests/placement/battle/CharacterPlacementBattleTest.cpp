@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/StateDump.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Dropdown.h"
 #include "placement/battle/EnemyArmy.h"
@@ -114,6 +115,43 @@ TEST(CharacterPlacementBattle, ATroopThatOutlastsTheEnemyWinsTheLevel) {
   EXPECT_TRUE(s.AnimatorAt("Canvas/EndPanel")->GetBool("victory"));
   EXPECT_EQ(s.p->prefs.GetInt("level", 0), 1);
   EXPECT_EQ(s.p->prefs.GetInt("level1", 0), 1);
+}
+
+// The player's side of a level, played by pointer: three troops (one erased), a turn and
+// the battle to its end. Returns the state dump at the end.
+nlohmann::json PlayOnce() {
+  PlacementScene s;
+  s.StepSeconds(1.05);
+  auto click = [&s](Vec3 p, int button) {
+    s.PointAt(p);
+    s.MouseButton(button, true);
+    s.Step();
+    s.MouseButton(button, false);
+    s.Step();
+  };
+  click(Vec3(1, 0, 5), 0);
+  click(Vec3(1, 0, 5), 1);
+  click(Vec3(3, 0, 2), 0);
+  s.Key("x", true);
+  s.Step();
+  s.Key("x", false);
+  s.Step();
+  s.placer->placeUnit(Vec3(-7, 0, 5), true);
+  s.placer->startBattle();
+  s.StepSeconds(15);
+  return lh::DumpWorld(s.world());
+}
+
+TEST(CharacterPlacementBattle, TheSameLevelPlayedTwiceEndsInTheSameState) {
+  const nlohmann::json first = PlayOnce();
+  EXPECT_EQ(first, PlayOnce());
+  const nlohmann::json* placer = nullptr;
+  for (const nlohmann::json& o : first["objects"])
+    for (const nlohmann::json& c : o["components"])
+      if (c["type"] == "CharacterPlacement") placer = &c;
+  ASSERT_NE(placer, nullptr);
+  EXPECT_EQ((*placer)["state"]["battleStarted"], false) << "the battle is over";
+  EXPECT_EQ((*placer)["state"]["coins"], 40) << "two troops stand, one was erased";
 }
 
 TEST(CharacterPlacementBattle, ReplayingAnEarlierLevelMovesTheLevelOnFromThereAndKeepsTheUnlocks) {
