@@ -180,6 +180,7 @@ class CharacterPlacement : public lh::Component {
   static void Describe(lh::TypeBuilder<CharacterPlacement>& t);
 
  private:
+  void checkSceneValues() const;
   void pointerInput();
   void battleWatch();
   bool gridMode() const;

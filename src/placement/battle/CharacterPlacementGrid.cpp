@@ -52,6 +52,7 @@ void CharacterPlacement::Awake() {
     return;
   }
   LevelData& data = *levelData_.resource;
+  checkSceneValues();
   if (mobile) {
     data.grid = true;  // the shared in-memory asset only; the file is never written
     if (lh::Text* label = gridButtonText.Get()) label->SetText(kMobileGridLabel);
@@ -80,6 +81,20 @@ void CharacterPlacement::Awake() {
     return;
   }
   if (lh::Text* title = levelInfo.Get()) title->SetText("Level " + std::to_string(level + 1) + " - " + record->scene);
+}
+
+// Scene values the controller cannot play without, named with the object
+// that holds them. Play goes on with what there is.
+void CharacterPlacement::checkSceneValues() const {
+  const std::string where = "CharacterPlacement on " + gameObject().Path() + ": ";
+  if (troops.empty()) lh::Log::Error(where + "troops is empty; no troop can be placed");
+  if (indicator) {
+    std::vector<lh::Collider*> colliders;
+    indicator.root->GetComponentsInChildren<lh::Collider>(colliders, true);
+    if (!colliders.empty())
+      lh::Log::Error(where + "the indicator \"" + indicator.root->Name() +
+                     "\" carries a collider; its tiles would catch the pointer ray, so theirs are removed");
+  }
 }
 
 void CharacterPlacement::Update() {

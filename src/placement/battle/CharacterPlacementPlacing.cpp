@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/render/Camera.h"
@@ -252,6 +253,10 @@ lh::GameObject* CharacterPlacement::newTile(Color color) {
   lh::GameObject* tile = world().Instantiate(*indicator.root);
   tile->transform().SetLocalScale(Vec3(2, 0.1f, 2));
   SetRendererColours(*tile, color);
+  // The tile under the pointer must not catch the pointer's ray.
+  std::vector<lh::Collider*> colliders;
+  tile->GetComponentsInChildren<lh::Collider>(colliders, true);
+  for (lh::Collider* c : colliders) world().DestroyImmediate(c);
   // The erase tile has no such part; gone at once so that it is never drawn.
   if (erasing && tile->transform().ChildCount() > 0)
     world().DestroyImmediate(&tile->transform().GetChild(0)->gameObject());

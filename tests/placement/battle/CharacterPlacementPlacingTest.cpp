@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/MathExpect.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -371,6 +373,67 @@ TEST_F(CharacterPlacementPlacing, ThePointerInputStaysClosedOnceTheBattleHasStar
   ClickAt(Vec3(12, 0, 6));
   EXPECT_EQ(placer().PlacedUnits().size(), 1u);
   EXPECT_EQ(placer().Coins(), 70);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ErrorsWhile(const std::function<void()>& run) {
+  std::vector<std::string> errors;
+  const int token = lh::Log::AddSink([&](lh::LogLevel level, std::string_view m) {
+    if (level == lh::LogLevel::Error) errors.emplace_back(m);
+  });
+  run();
+  lh::Log::RemoveSink(token);
+  return errors;
+}
+
+TEST(CharacterPlacementSceneValues, ATileThatWouldCatchThePointerRayIsNamedAndLosesItsCollider) {
+  SceneOptions broken;
+  broken.indicatorCollider = true;
+  std::unique_ptr<PlacementScene> s;
+  const std::vector<std::string> errors = ErrorsWhile([&] {
+    s = std::make_unique<PlacementScene>(broken);
+    s->StepSeconds(1.05);
+  });
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"CharacterPlacement on Placement: the indicator \"Indicator\" carries a "
+                                      "collider; its tiles would catch the pointer ray, so theirs are removed"}));
+  lh::Transform* tile = s->placer->CurrentDemoCharacter()->transform().Find("Indicator(Clone)");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->gameObject().GetComponent<lh::Collider>(), nullptr);
+  for (Vec3 p : {Vec3(6, 0, 0), Vec3(9, 0, 0)}) {
+    s->PointAt(p);
+    s->MouseButton(0, true);
+    s->Step();
+    s->MouseButton(0, false);
+    s->Step();
+  }
+  EXPECT_EQ(s->placer->PlacedUnits().size(), 2u) << "the pointer reaches the ground through the tile";
+}
+
+TEST(CharacterPlacementSceneValues, AnEmptyTroopListIsNamedAndNothingCanBePlaced) {
+  SceneOptions broken;
+  broken.noTroops = true;
+  std::unique_ptr<PlacementScene> s;
+  const std::vector<std::string> errors = ErrorsWhile([&] {
+    s = std::make_unique<PlacementScene>(broken);
+    s->StepSeconds(1.05);
+  });
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"CharacterPlacement on Placement: troops is empty; no troop can be placed"}));
+  CharacterPlacement& c = *s->placer;
+  EXPECT_EQ(c.CurrentDemoCharacter(), nullptr);
+  EXPECT_FALSE(c.canPlace(Vec3(6, 0, 0), true));
+  c.selectTroop(0);
+  c.erasingMode();
+  c.erasingMode();
+  EXPECT_EQ(c.CurrentDemoCharacter(), nullptr);
+  EXPECT_EQ(c.Coins(), 100);
+  c.startBattle();
+  s->Step();
+  EXPECT_TRUE(s->AnimatorAt("Canvas/EndPanel")->GetBool("defeat")) << "the battle still runs to its end";
 }
 
 }  // namespace

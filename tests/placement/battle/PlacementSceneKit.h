@@ -157,7 +157,9 @@ struct SceneOptions {
   bool grid = false;
   float checkRange = 1.5f;
   int placeRange = 40;
-  bool joystick = false;  // a camera joystick in the scene: touch play
+  bool joystick = false;           // a camera joystick in the scene: touch play
+  bool indicatorCollider = false;  // a broken indicator template that would catch the pointer ray
+  bool noTroops = false;           // a scene whose troop list is empty
 };
 
 // The scene above, loaded into a placement world with input, sound and the
@@ -177,14 +179,20 @@ class PlacementScene {
     scratch.Write("scenes/Menu.json", R"({"objects": []})");
     scratch.Write("scenes/Valley.json", R"({"objects": []})");
     scratch.Write("scenes/End screen.json", R"({"objects": []})");
-    scratch.Write("scenes/Field.json",
-                  fill(kFieldScene, "%EXTRA%",
-                       options.joystick ? R"(, {"name": "Joystick", "components": {"CamJoystick": {}}})" : ""));
+    std::string scene = fill(kFieldScene, "%EXTRA%",
+                             options.joystick ? R"(, {"name": "Joystick", "components": {"CamJoystick": {}}})" : "");
+    if (options.noTroops) {
+      const std::size_t from = scene.find("\"troops\": [");
+      scene.replace(from, scene.find(']', from) + 1 - from, "\"troops\": []");
+    }
+    scratch.Write("scenes/Field.json", scene);
     scratch.Write("templates/Raider.json", UnitTemplate("Enemy", "Knight", 80, 9, 2, 3));
     scratch.Write("templates/Knight.json", UnitTemplate("Knight", "Enemy", 100, 12, 2.5f, 3.5f));
     scratch.Write("templates/Bowman.json", UnitTemplate("Knight", "Enemy", 60, 7.5f, 10, 3));
     scratch.Write("templates/Indicator.json",
-                  R"({"components": {"MeshRenderer": {"mesh": "Plane"}},
+                  options.indicatorCollider ? R"({"components": {"MeshRenderer": {"mesh": "Plane"}, "BoxCollider": {}},
+                      "children": [{"name": "Arrow", "components": {"MeshRenderer": {}}}]})"
+                                            : R"({"components": {"MeshRenderer": {"mesh": "Plane"}},
                       "children": [{"name": "Arrow", "components": {"MeshRenderer": {}}}]})");
     scratch.Write("templates/TroopButton.json", R"({"components": {
       "Image": {}, "Outline": {},
