@@ -25,6 +25,12 @@ namespace Game::Scripts {
 
 namespace {
 constexpr float kDefaultSpacing = 0.5f;
+// Rays that look for props start this high (above every prop) and sample the
+// spot's centre and a ring of this many points at PROP_CLEARANCE around it.
+constexpr float kPropProbeHeight = 20.0f;
+constexpr int kPropProbeRing = 8;
+// Spots checked on the way from the previous stroke point, metres apart.
+constexpr float kPropPathStep = 0.25f;
 }  // namespace
 
 PlayerSoldierSpawnManager::PlayerSoldierSpawnManager() : results(std::make_unique<lh::RaycastHit>()) {}
@@ -235,17 +241,51 @@ bool PlayerSoldierSpawnManager::IsPointerOverUi(Vec2 screenPoint) const {
 
 // --- the stroke -------------------------------------------------------------------
 
+bool PlayerSoldierSpawnManager::IsClearOfProps(Vec3 spot) const {
+  lh::PhysicsWorld* physics = world().GetSystem<lh::PhysicsWorld>();
+  if (!physics) return true;
+  lh::RaycastHit probe;
+  const Vec3 down(0, -1, 0);
+  for (int i = 0; i <= kPropProbeRing; ++i) {
+    Vec3 at = spot;
+    if (i > 0) {
+      const float a = static_cast<float>(i) * 2.0f * kPi / static_cast<float>(kPropProbeRing);
+      at += Vec3(std::cos(a), 0, std::sin(a)) * PROP_CLEARANCE;
+    }
+    if (!physics->Raycast(Vec3(at.x, kPropProbeHeight, at.z), down, probe, 2 * kPropProbeHeight)) continue;
+    lh::GameObject* o = probe.gameObject();
+    // Units move and get out of the way; only what stands still blocks a soldier's place.
+    if (!o || o->CompareTag("Floor") || o->GetComponentInParent<OptimizedUnit>()) continue;
+    return false;
+  }
+  return true;
+}
+
+bool PlayerSoldierSpawnManager::IsPathClearOfProps(Vec3 from, Vec3 to) const {
+  const float length = std::sqrt(Vec3::SqrDistance(from, to));
+  const int steps = std::max(1, static_cast<int>(std::ceil(length / kPropPathStep)));
+  for (int s = 1; s <= steps; ++s)
+    if (!IsClearOfProps(Vec3::Lerp(from, to, static_cast<float>(s) / static_cast<float>(steps)))) return false;
+  return true;
+}
+
 void PlayerSoldierSpawnManager::AddPointIfNeed(Vec2 screenPoint) {
   if (!camera) camera = lh::Camera::Main(world());
   lh::Camera* cam = camera.Get();
   lh::PhysicsWorld* physics = world().GetSystem<lh::PhysicsWorld>();
   if (!cam || !physics) return;
   const lh::Ray ray = cam->ScreenPointToRay(screenPoint);
-  if (!physics->Raycast(ray, *results, MAX_RAY_DISTANCE)) return;
+  // The ray reaches as far as the camera draws: all ground on the screen can
+  // be drawn on, however far the framing has pulled back.
+  if (!physics->Raycast(ray, *results, cam->farClipPlane)) return;
   lh::GameObject* hit = results->gameObject();
   if (!hit || !hit->CompareTag("Floor")) return;
   const Vec3 worldPoint(results->point.x, lineRenderHeight, results->point.z);
   if (!points.empty() && Vec3::SqrDistance(worldPoint, points.back()) < minDistanceSquare) return;
+  // Soldiers stand on the spawn points, which lie on the way from the last
+  // point to this one: no part of that way may run through a tree or a rock.
+  // The stroke waits at the prop's edge until the finger comes round it.
+  if (!(points.empty() ? IsClearOfProps(worldPoint) : IsPathClearOfProps(points.back(), worldPoint))) return;
   // A stroke starts only when the pools can serve its first spawn point.
   if (SpawnPoints().empty() && std::min(GetSpawnPointsLimit(), GetPoolLimit()) <= 0) return;
   AddPoint(worldPoint);

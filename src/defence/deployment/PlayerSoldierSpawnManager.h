@@ -39,8 +39,11 @@ class OptimizedUnit;
 // first run; a stroke never asks a pool for more than it has asleep.
 class PlayerSoldierSpawnManager : public lh::Component {
  public:
-  static constexpr int POOL_SIZE = 50;           // markers and soldiers each
-  static constexpr float MAX_RAY_DISTANCE = 30;  // metres from the camera
+  static constexpr int POOL_SIZE = 50;  // markers and soldiers each
+  // A stroke point is taken only where a soldier standing on it, and on the
+  // way to it from the previous point, keeps this far (metres, centre to the
+  // nearest surface) from every prop: a soldier's radius and a hand's width.
+  static constexpr float PROP_CLEARANCE = 0.5f;
 
   PlayerSoldierSpawnManager();
   ~PlayerSoldierSpawnManager() override;
@@ -106,6 +109,10 @@ class PlayerSoldierSpawnManager : public lh::Component {
   int GetPoolLimit() const;  // spawn points the pools can still serve
   void SpawnSoldier(Vec3 position);
   bool IsPointerOverUi(Vec2 screenPoint) const;
+  // False when a prop (a collider that is neither the floor nor a unit)
+  // stands within PROP_CLEARANCE of the spot, seen by rays straight down.
+  bool IsClearOfProps(Vec3 spot) const;
+  bool IsPathClearOfProps(Vec3 from, Vec3 to) const;
 
   lh::GameObject* CreateMarker();
   OptimizedUnit* CreateSoldier();

@@ -112,9 +112,10 @@ TEST_F(SpawnManagerTest, StrokeThatSpendsTheAllowanceStartsTheBattleAndOnlyItsSo
 
 TEST_F(SpawnManagerTest, IgnoresTouchesOffTheFloorBeyondReachOverTheUiAndTooClose) {
   Build(5);
+  camera->farClipPlane = 30;  // the stroke's ray reaches as far as the camera draws
   Touch(TouchPhase::Began, Vec3(4, 1, -2));  // the top of the rock, which is no floor
   EXPECT_TRUE(manager->Points().empty());
-  Touch(TouchPhase::Moved, Vec3(0, 0, 30));  // floor, but more than 30 m from the camera
+  Touch(TouchPhase::Moved, Vec3(0, 0, 30));  // floor, but beyond the far plane, 30 m from the camera
   EXPECT_TRUE(manager->Points().empty());
 
   lh::GameObject* canvas = w.world.CreateObject("Canvas");
@@ -281,6 +282,30 @@ TEST_F(SpawnManagerTest, LevelCompleteMakesEverySoldierCelebrate) {
     EXPECT_EQ(s->GetState(), SoldierState::IDLE);
     EXPECT_TRUE(s->victoryEffect->looping);
     EXPECT_TRUE(IsPlaying(*s));
+  }
+}
+
+TEST_F(SpawnManagerTest, StrokePointsKeepSoldiersOutOfProps) {
+  Build(20);
+  // The fixture's rock is a 1 m box centred at (4, 0.5, -2): its side faces x = 3.5 and 4.5.
+  struct Case {
+    const char* what;
+    Vec3 from;  // first touch (taken when clear)
+    Vec3 to;    // second touch
+    std::size_t points;
+  };
+  const Case cases[] = {
+      {"a spot 0.2 m from the rock's side", Vec3(4.7f, 0, -2), Vec3(4.7f, 0, -2), 0},
+      {"a spot 0.7 m from it", Vec3(5.2f, 0, -2), Vec3(5.2f, 0, -2), 1},
+      {"a move that would run through the rock", Vec3(5.2f, 0, -2), Vec3(2.8f, 0, -2), 1},
+      {"a move that passes the rock a metre away", Vec3(5.2f, 0, -0.5f), Vec3(2.8f, 0, -0.5f), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager->ResetSpawnLineState();
+    Touch(TouchPhase::Moved, c.from);
+    Touch(TouchPhase::Moved, c.to);
+    EXPECT_EQ(manager->Points().size(), c.points);
   }
 }
 

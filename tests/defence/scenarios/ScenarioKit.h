@@ -301,7 +301,7 @@ class DefenceScenario : public ::testing::Test {
     Outcome r;
     r.traceFile = dir / (tag + ".trace");
     r.dumpFile = dir / (tag + ".json");
-    const std::vector<std::string> args = {kBinary.string(), "--headless",
+    std::vector<std::string> args = {kBinary.string(), "--headless",
                                            "--scene",        "Defence",
                                            "--frames",       std::to_string(frames),
                                            "--input",        script.string(),
@@ -309,6 +309,10 @@ class DefenceScenario : public ::testing::Test {
                                            "--dump-state",   r.dumpFile.string(),
                                            "--data-dir",     (data.empty() ? dir / (tag + ".data") : data).string(),
                                            "--assets",       assets.string()};
+    if (!screenSize.empty()) {
+      args.push_back("--size");
+      args.push_back(screenSize);
+    }
     std::string command;
     for (const auto& a : args) command += Quote(a) + " ";
     command += ">/dev/null 2>" + Quote((dir / (tag + ".err")).string());
@@ -325,6 +329,7 @@ class DefenceScenario : public ::testing::Test {
   }
 
   fs::path dir;
+  std::string screenSize;  // "WxH" for --size; empty: the binary's default
 };
 
 // A level template's own values, read from its file.
@@ -343,6 +348,18 @@ inline LevelInfo ReadLevel(const std::string& name) {
   info.king = {king[0].get<double>(), king[2].get<double>()};
   info.tutorial = level.value("shouldShowTacticsTutorial", false);
   return info;
+}
+
+// Where a level template's spawners stand (their gates), in file order.
+inline std::vector<Ground> ReadGates(const std::string& name) {
+  const json doc = json::parse(ReadFile(kSource / "assets/templates/levels" / (name + ".json")));
+  std::vector<Ground> gates;
+  for (const json& child : doc.value("children", json::array()))
+    if (child.contains("components") && child["components"].contains("EnemySpawner")) {
+      const json& p = child.at("position");
+      gates.push_back({p[0].get<double>(), p[2].get<double>()});
+    }
+  return gates;
 }
 
 // An arc around the king opening away from the enemies, `span` degrees wide,
