@@ -175,9 +175,10 @@ TEST_F(WindowedRun, DefenceScreenshotShowsTheFieldTheStrokeAndTheHud) {
   EXPECT_GT(image.Count(255, 199, 51, 14, 0.25f, 0.0f, 0.4f, 0.15f), 400) << "level badge";
   EXPECT_GT(image.Count(77, 140, 255, 14, 0.38f, 0.8f, 0.5f, 1.0f), 300) << "counter icon";
   EXPECT_GT(image.Count(255, 255, 255, 10, 0.5f, 0.8f, 0.62f, 1.0f), 150) << "counter number";
-  // The stroke being drawn: a white ribbon on the grass in front of the king,
-  // away from the HUD's white text at the top and bottom.
-  EXPECT_GT(image.Count(255, 255, 255, 24, 0.4f, 0.38f, 0.55f, 0.5f), 300) << "the drawn line";
+  // The stroke being drawn: a white ribbon on the grass in front of the king
+  // (the camera frames all of level 1 between the HUD's bands, so the ribbon
+  // is a short one just below the middle), away from the HUD's white text.
+  EXPECT_GT(image.Count(255, 255, 255, 24, 0.44f, 0.52f, 0.56f, 0.62f), 120) << "the drawn line";
 }
 
 }  // namespace

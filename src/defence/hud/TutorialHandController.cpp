@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Game::Scripts::UI {
@@ -56,7 +57,10 @@ void TutorialHandController::Update() {
   lh::Camera* cam = camera.Get();
   if (k && cam) {
     const Vec3 s = cam->WorldToScreenPoint(k->transform().Position());
-    PlaceOnScreen(Vec2(s.x + r * std::cos(a) + offset.x, s.y + r * std::sin(a) + offset.y));
+    // The circle is laid out in the canvas's units, like the hand picture
+    // itself, so it keeps its place beside the king on every screen size.
+    const float scale = CanvasScale();
+    PlaceOnScreen(Vec2(s.x + (r * std::cos(a) + offset.x) * scale, s.y + (r * std::sin(a) + offset.y) * scale));
   }
   if (auto* e = element.Get()) {
     if (std::sin(a) >= sinToHide)
@@ -65,6 +69,13 @@ void TutorialHandController::Update() {
       e->Show(true);
   }
   if (AnyTouch(world())) Hide();
+}
+
+float TutorialHandController::CanvasScale() const {
+  const lh::RectTransform* rect = rectTransform.Get();
+  const lh::Canvas* canvas = rect ? rect->canvas() : nullptr;
+  const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+  return scale > 0 ? scale : 1.0f;
 }
 
 void TutorialHandController::PlaceOnScreen(Vec2 screenPoint) {

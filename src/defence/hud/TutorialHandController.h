@@ -22,10 +22,10 @@ class TutorialHandController : public lh::Component {
  public:
   lh::Ref<ui::UiAnimatableElement> element;  // the hand picture
   lh::Ref<King> king;                        // whose screen position the hand circles
-  float tacticsCircleRadius = 2;             // pixels
-  float battleCircleRadius = 1;              // pixels
+  float tacticsCircleRadius = 2;             // canvas units (pixels at the canvas's reference size)
+  float battleCircleRadius = 1;              // canvas units
   float speed = 1;                           // degrees per second along the circle
-  Vec2 offset;                               // pixels from the king's screen position to the centre
+  Vec2 offset;                               // canvas units from the king's screen position to the centre
   float angleToChangeVisibility = 45;        // degrees; hidden while sin(angle) >= sin(this)
   float startPositionOffset = 3;             // seconds added to the clock before it becomes an angle
 
@@ -42,6 +42,7 @@ class TutorialHandController : public lh::Component {
 
  private:
   void PlaceOnScreen(Vec2 screenPoint);
+  float CanvasScale() const;  // screen pixels per canvas unit of the hand's canvas (1 without one)
 
   lh::Ref<lh::Camera> camera;                // the main camera, taken at the first run
   lh::Ref<lh::RectTransform> rectTransform;  // on this object, taken at the first run; may be none
