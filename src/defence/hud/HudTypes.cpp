@@ -1,5 +1,6 @@
 #include "defence/hud/HudTypes.h"
 
+#include "defence/hud/LevelTransitionFade.h"
 #include "defence/hud/UIManager.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -10,6 +11,7 @@ void RegisterHudTypes(lh::TypeRegistry& registry) {
   registry.Add<Game::Scripts::UI::AvailableToSpawnController>();
   registry.Add<Game::Scripts::UI::ProgressBarController>();
   registry.Add<Game::Scripts::UI::TutorialHandController>();
+  registry.Add<Game::Scripts::UI::LevelTransitionFade>();
   registry.Add<UIManager>();
   registry.Add<UIState>();
 }
