@@ -43,7 +43,10 @@ TEST_F(LoadWait, FadeCoversTheWaitFromThePressToTheNewLevel) {
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(p.what);
-    const Outcome ended = PlayFile(p.script, p.scriptFrames, "ended");
+    // Each run its own tag, so its own data folder: the game stores the level
+    // reached, and every run here starts at level 1.
+    const std::string tag = p.button.substr(7) + "_";
+    const Outcome ended = PlayFile(p.script, p.scriptFrames, tag + "ended");
     const auto end = LastHud(ended.hud, p.endState);
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(AnimatorValues(ended.trace, kFade).empty()) << "no fade during play";
@@ -52,14 +55,14 @@ TEST_F(LoadWait, FadeCoversTheWaitFromThePressToTheNewLevel) {
     script.push_back(Click(press, p.button));
 
     // Halfway through the two seconds: the fade is up and catches the pointer.
-    const Outcome mid = Play(script, press + 60, "mid");
+    const Outcome mid = Play(script, press + 60, tag + "mid");
     const json& group = Component(mid.dump, kFade, "CanvasGroup").at("fields");
     EXPECT_EQ(group.at("alpha"), 1.0) << "the old level and the new prompt are covered";
     EXPECT_EQ(group.at("blocksRaycasts"), true);
     EXPECT_EQ(FirstHud(mid.hud, "PlaceHumans", 1), press) << "the HUD state still changes at the press";
 
     // After the load: the fade went down in the frame the new level came, and is gone.
-    const Outcome after = Play(script, press + 200, "after");
+    const Outcome after = Play(script, press + 200, tag + "after");
     const auto fade = AnimatorValues(after.trace, kFade);
     ASSERT_EQ(fade.size(), 2u);
     EXPECT_EQ(fade[0], std::make_pair(press, 1)) << "fades in at the press";

@@ -31,16 +31,17 @@ TEST_F(QuickTap, OneFrameTapOrClickOnNextLevelLoadsLevelTwo) {
   const int press = *lastVictory + 30;
 
   // The button's centre on the screen. The canvas is drawn at its reference
-  // resolution, so canvas units are pixels from the screen's centre.
+  // resolution, so canvas units are pixels from the button's anchor point.
   const json& rect = Component(won.dump, "Canvas/NextLevelButton", "RectTransform")["fields"];
-  ASSERT_EQ(rect["anchorMin"], json::array({0.5, 0.5}));
-  ASSERT_EQ(rect["anchorMax"], json::array({0.5, 0.5}));
+  ASSERT_EQ(rect["anchorMin"], rect["anchorMax"]);
   ASSERT_EQ(rect["pivot"], json::array({0.5, 0.5}));
   const json& scaler = Component(won.dump, "Canvas", "CanvasScaler")["fields"];
   const json& screen = won.dump["screen"];
   ASSERT_EQ(scaler["referenceResolution"], json::array({screen["width"], screen["height"]}));
-  const double x = screen["width"].get<double>() / 2 + rect["anchoredPosition"][0].get<double>();
-  const double y = screen["height"].get<double>() / 2 + rect["anchoredPosition"][1].get<double>();
+  const double x = screen["width"].get<double>() * rect["anchorMin"][0].get<double>() +
+                   rect["anchoredPosition"][0].get<double>();
+  const double y = screen["height"].get<double>() * rect["anchorMin"][1].get<double>() +
+                   rect["anchoredPosition"][1].get<double>();
 
   struct Case {
     const char* name;
