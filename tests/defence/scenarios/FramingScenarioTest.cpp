@@ -94,6 +94,42 @@ std::vector<PixelRect> WidgetRects(const json& dump, const Screen& screen) {
   return out;
 }
 
+// The main camera as the dump left it: pose, field of view and reach.
+struct Projector {
+  Projector(const json& dump, const Screen& s) : screen(s) {
+    const json* cameraObject = FindObject(dump, "LevelCamera");
+    EXPECT_NE(cameraObject, nullptr);
+    if (!cameraObject) return;
+    eye = ReadV3(cameraObject->at("position"));
+    euler = ReadV3(cameraObject->at("eulerAngles"));
+    const json& cam = Component(dump, "LevelCamera", "Camera").at("fields");
+    tanHalf = std::tan(cam.at("fieldOfView").get<double>() * M_PI / 360.0);
+    reach = cam.at("farClipPlane").get<double>();
+    const double pitch = euler.x * M_PI / 180, yaw = euler.y * M_PI / 180;
+    forward = {std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+    right = {std::cos(yaw), 0, -std::sin(yaw)};
+    up = {std::sin(yaw) * std::sin(pitch), std::cos(pitch), std::cos(yaw) * std::sin(pitch)};
+  }
+  // The pixel a world point shows at (origin bottom left); false behind the camera.
+  bool Project(V3 p, double& x, double& y) const {
+    const V3 d = p - eye;
+    const double depth = Dot(d, forward);
+    if (depth <= 0) return false;
+    const double aspect = static_cast<double>(screen.width) / screen.height;
+    x = screen.width * 0.5 * (1 + Dot(d, right) / depth / (tanHalf * aspect));
+    y = screen.height * 0.5 * (1 + Dot(d, up) / depth / tanHalf);
+    return true;
+  }
+  double Distance(V3 p) const {
+    const V3 d = p - eye;
+    return std::sqrt(Dot(d, d));
+  }
+
+  Screen screen;
+  V3 eye, euler, forward, right, up;
+  double tanHalf = 1, reach = 0;
+};
+
 class Framings : public DefenceScenario, public ::testing::WithParamInterface<Screen> {};
 
 TEST_P(Framings, KingGatesAndFieldAreOnScreenAndClearOfTheHud) {
@@ -124,32 +160,18 @@ TEST_P(Framings, KingGatesAndFieldAreOnScreenAndClearOfTheHud) {
       std::ofstream(tacticClip) << c.dump(2);
 
       const Outcome r = Play({}, 5, "frame", assets);
-      const json* cameraObject = FindObject(r.dump, "LevelCamera");
-      ASSERT_NE(cameraObject, nullptr);
-      const V3 eye = ReadV3(cameraObject->at("position"));
-      const V3 euler = ReadV3(cameraObject->at("eulerAngles"));
-      EXPECT_NEAR(euler.x, framing.rotation[0].get<double>(), 0.01) << "the framing keeps its authored angle";
-      const json& cam = Component(r.dump, "LevelCamera", "Camera").at("fields");
-      const double tanHalf = std::tan(cam.at("fieldOfView").get<double>() * M_PI / 360.0);
-      const double reach = cam.at("farClipPlane").get<double>();
-      const double pitch = euler.x * M_PI / 180, yaw = euler.y * M_PI / 180;
-      const V3 forward{std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
-      const V3 right{std::cos(yaw), 0, -std::sin(yaw)};
-      const V3 up{std::sin(yaw) * std::sin(pitch), std::cos(pitch), std::cos(yaw) * std::sin(pitch)};
-      const double aspect = static_cast<double>(screen.width) / screen.height;
+      const Projector view(r.dump, screen);
+      EXPECT_NEAR(view.euler.x, framing.rotation[0].get<double>(), 0.01) << "the framing keeps its authored angle";
       const std::vector<PixelRect> widgets = WidgetRects(r.dump, screen);
 
       auto check = [&](const std::string& what, V3 p) {
-        const V3 d = p - eye;
-        const double depth = Dot(d, forward);
-        ASSERT_GT(depth, 0) << what << " is behind the camera";
-        const double x = screen.width * 0.5 * (1 + Dot(d, right) / depth / (tanHalf * aspect));
-        const double y = screen.height * 0.5 * (1 + Dot(d, up) / depth / tanHalf);
+        double x = 0, y = 0;
+        ASSERT_TRUE(view.Project(p, x, y)) << what << " is behind the camera";
         EXPECT_TRUE(x >= 0 && x <= screen.width && y >= 0 && y <= screen.height)
             << what << " off the screen at (" << x << ", " << y << ")";
         for (const PixelRect& w : widgets)
           EXPECT_FALSE(w.Contains(x, y)) << what << " at (" << x << ", " << y << ") under " << w.name;
-        EXPECT_LE(std::sqrt(Dot(d, d)), reach) << what << " beyond the stroke's reach";
+        EXPECT_LE(view.Distance(p), view.reach) << what << " beyond the stroke's reach";
       };
 
       check("the king", {level.king.x, 0, level.king.z});
@@ -173,6 +195,56 @@ TEST_P(Framings, KingGatesAndFieldAreOnScreenAndClearOfTheHud) {
           name << "the field's corner (" << x << ", " << z << ")";
           check(name.str(), {x, 0, z});
         }
+    }
+  }
+}
+
+// The tutorial hand circles beside the king: wherever it is on the visible
+// part of its circle, in tactic or battle mode, the picture leaves the king
+// and his health bar uncovered. Read from the hand's own values and the
+// camera of a run of level 1 during the battle, when a king under attack
+// brings the hand back.
+TEST_P(Framings, TutorialHandLeavesTheKingAndHisBarUncovered) {
+  const Screen screen = GetParam();
+  screenSize = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+  const Outcome r = PlayFile(kSource / "tests/scenarios/defence_level1_defeat.jsonl", 500, "hand");
+  const Projector view(r.dump, screen);
+  const json& hand = Component(r.dump, "Canvas/TutorialHand", "TutorialHandController").at("fields");
+  const json& rect = Component(r.dump, "Canvas/TutorialHand", "RectTransform").at("fields");
+  const json& bar = Component(r.dump, "KingHealthBar", "RectTransform").at("fields");
+  const json* kingObject = FindObject(r.dump, "King");
+  ASSERT_NE(kingObject, nullptr);
+  const V3 king = ReadV3(kingObject->at("position"));
+  const json* barObject = FindObject(r.dump, "KingHealthBar");
+  ASSERT_NE(barObject, nullptr);
+  const V3 barAt = ReadV3(barObject->at("position"));
+  const double barHalf = bar.at("sizeDelta")[0].get<double>() * 0.5 * barObject->at("localScale")[0].get<double>();
+
+  const double scale = std::sqrt(screen.width / 1280.0 * (screen.height / 720.0));
+  double kx = 0, ky = 0;
+  ASSERT_TRUE(view.Project(king, kx, ky));
+  // What must stay uncovered: the king from his feet to his head, and the bar end to end.
+  std::vector<std::pair<std::string, V3>> marks = {{"the king's feet", king},
+                                                   {"the king's head", {king.x, king.y + 1.8, king.z}},
+                                                   {"the bar's left end", {barAt.x - barHalf, barAt.y, barAt.z}},
+                                                   {"the bar's middle", barAt},
+                                                   {"the bar's right end", {barAt.x + barHalf, barAt.y, barAt.z}}};
+  const double w = rect.at("sizeDelta")[0].get<double>() * scale, h = rect.at("sizeDelta")[1].get<double>() * scale;
+  const double px = rect.at("pivot")[0].get<double>(), py = rect.at("pivot")[1].get<double>();
+  const double sinToHide = std::sin(hand.at("angleToChangeVisibility").get<double>() * M_PI / 180);
+  for (const char* mode : {"tacticsCircleRadius", "battleCircleRadius"}) {
+    const double radius = hand.at(mode).get<double>();
+    for (int deg = 0; deg < 360; deg += 5) {
+      const double a = deg * M_PI / 180;
+      if (std::sin(a) >= sinToHide) continue;  // hidden on this part of the circle
+      const double hx = kx + (radius * std::cos(a) + hand.at("offset")[0].get<double>()) * scale;
+      const double hy = ky + (radius * std::sin(a) + hand.at("offset")[1].get<double>()) * scale;
+      const PixelRect picture{"the hand", hx - px * w, hy - py * h, hx + (1 - px) * w, hy + (1 - py) * h};
+      for (const auto& [what, p] : marks) {
+        double x = 0, y = 0;
+        ASSERT_TRUE(view.Project(p, x, y));
+        EXPECT_FALSE(picture.Contains(x, y)) << mode << " at " << deg << " deg covers " << what;
+      }
     }
   }
 }
