@@ -24,7 +24,7 @@ namespace Game::Scripts::UI {
 class LevelTransitionFade : public lh::Component {
  public:
   lh::Ref<ui::UiAnimatableElement> element;  // the fade picture's element
-  lh::Ref<UIManager> uiManager;               // whose two button events start the fade
+  lh::Ref<UIManager> uiManager;              // whose two button events start the fade
 
   void Start() override;
   void Update() override;

@@ -16,8 +16,8 @@
 
 namespace Game::Scripts {
 
-Vec3 FitFraming(const Quat& rotation, const std::vector<Vec3>& points, float fovDegrees, float aspect,
-                lh::Rect safe, Vec3 fallback) {
+Vec3 FitFraming(const Quat& rotation, const std::vector<Vec3>& points, float fovDegrees, float aspect, lh::Rect safe,
+                Vec3 fallback) {
   if (points.empty() || !(aspect > 0) || !(fovDegrees > 0)) return fallback;
   const Vec3 right = rotation * Vec3(1, 0, 0);
   const Vec3 up = rotation * Vec3(0, 1, 0);
@@ -160,8 +160,8 @@ void AnimatableCamera::LateUpdate() {
   if (!(width > 0) || !(height > 0)) return;
   safeArea = ComputeSafeArea(width, height);
   lh::Transform& rig = transform();
-  const Vec3 target = FitFraming(rig.Rotation(), framedPoints, cam->fieldOfView, cam->aspect(), safeArea,
-                                 rig.Position());
+  const Vec3 target =
+      FitFraming(rig.Rotation(), framedPoints, cam->fieldOfView, cam->aspect(), safeArea, rig.Position());
   if (!placed) {
     rig.SetPosition(target);
     placed = true;

@@ -26,8 +26,8 @@ class LevelManager;
 // close to the points as that allows. fovDegrees is vertical; aspect is width
 // over height. The camera looks along rotation × +z, with +x right and +y up.
 // With no points the camera stays where it is (`fallback`).
-Vec3 FitFraming(const Quat& rotation, const std::vector<Vec3>& points, float fovDegrees, float aspect,
-                lh::Rect safe, Vec3 fallback);
+Vec3 FitFraming(const Quat& rotation, const std::vector<Vec3>& points, float fovDegrees, float aspect, lh::Rect safe,
+                Vec3 fallback);
 
 // The defence camera rig. The level manager gives three cues; each only sets
 // the animator's integer "State", and the controller turns the rig to that
@@ -48,10 +48,10 @@ class AnimatableCamera : public lh::Component {
 
   // The battlefield every framing keeps in view.
   lh::Ref<lh::GameObject> king;
-  float headroom = 2.6f;        // metres above the king's and the gates' feet that stay in view (bar, lintel)
-  float fieldSideMargin = 2.5f;  // ground beside the outermost gate or the king, metres
-  float fieldBehindKing = 2.0f;   // ground behind the king (towards the camera)
-  float fieldBeyondGates = 1.0f;  // ground beyond the farthest gate
+  float headroom = 2.6f;           // metres above the king's and the gates' feet that stay in view (bar, lintel)
+  float fieldSideMargin = 2.5f;    // ground beside the outermost gate or the king, metres
+  float fieldBehindKing = 2.0f;    // ground behind the king (towards the camera)
+  float fieldBeyondGates = 1.0f;   // ground beyond the farthest gate
   float minFieldHalfWidth = 6.0f;  // the field is at least this wide on each side of the king
   Vec3 groundMin{-13, 0, -16};     // the field never reaches past the ground (x, z)
   Vec3 groundMax{13, 0, 24};
@@ -79,12 +79,12 @@ class AnimatableCamera : public lh::Component {
   void GatherPoints();
   lh::Rect ComputeSafeArea(float width, float height) const;
 
-  lh::Ref<lh::Camera> camera;              // on the rig
-  lh::Ref<LevelManager> levelManager;      // whose current level's gates are framed
-  std::vector<Vec3> framedPoints;          // rebuilt every frame
-  std::vector<EnemySpawner*> spawners;     // reused buffer
+  lh::Ref<lh::Camera> camera;           // on the rig
+  lh::Ref<LevelManager> levelManager;   // whose current level's gates are framed
+  std::vector<Vec3> framedPoints;       // rebuilt every frame
+  std::vector<EnemySpawner*> spawners;  // reused buffer
   lh::Rect safeArea{0, 0, 1, 1};
-  bool placed = false;                     // the rig has stood at a fitted place once
+  bool placed = false;  // the rig has stood at a fitted place once
 };
 
 }  // namespace Game::Scripts

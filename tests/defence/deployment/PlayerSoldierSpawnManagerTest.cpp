@@ -112,7 +112,7 @@ TEST_F(SpawnManagerTest, StrokeThatSpendsTheAllowanceStartsTheBattleAndOnlyItsSo
 
 TEST_F(SpawnManagerTest, IgnoresTouchesOffTheFloorBeyondReachOverTheUiAndTooClose) {
   Build(5);
-  camera->farClipPlane = 30;  // the stroke's ray reaches as far as the camera draws
+  camera->farClipPlane = 30;                 // the stroke's ray reaches as far as the camera draws
   Touch(TouchPhase::Began, Vec3(4, 1, -2));  // the top of the rock, which is no floor
   EXPECT_TRUE(manager->Points().empty());
   Touch(TouchPhase::Moved, Vec3(0, 0, 30));  // floor, but beyond the far plane, 30 m from the camera

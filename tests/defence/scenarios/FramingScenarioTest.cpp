@@ -25,14 +25,10 @@ struct Screen {
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 const std::vector<Screen> kScreens = {
-    {720, 1680},  // 9:21
-    {720, 1280},  // 9:16
-    {1080, 2340},
-    {768, 1024},  // 3:4
-    {1000, 1000},
-    {1280, 720},
-    {2340, 1080},
-    {1680, 720},  // 21:9
+    {720, 1680},                                           // 9:21
+    {720, 1280},                                           // 9:16
+    {1080, 2340}, {768, 1024},                             // 3:4
+    {1000, 1000}, {1280, 720}, {2340, 1080}, {1680, 720},  // 21:9
 };
 
 const std::vector<std::string> kLevelNames = {"Level1", "Level2", "Level3", "Level4", "Level5",
@@ -47,7 +43,8 @@ struct Framing {
 std::vector<Framing> ReadFramings() {
   std::vector<Framing> out;
   for (const char* clip : {"CameraTactic", "CameraBattle", "CameraEnd"}) {
-    const json doc = json::parse(ReadFile(kSource / "assets/resources/defence/animation" / (std::string(clip) + ".json")));
+    const json doc =
+        json::parse(ReadFile(kSource / "assets/resources/defence/animation" / (std::string(clip) + ".json")));
     json rotation;
     for (const json& c : doc.at("curves"))
       if (c.at("property") == "localRotation") rotation = c.at("keys").at(0).at("values");

@@ -25,11 +25,11 @@ std::vector<json> ReadScript(const fs::path& file) {
 
 struct Press {
   std::string what;
-  fs::path script;        // plays level 1 to its end
-  int scriptFrames;       // long enough for the end
-  std::string endState;   // the HUD state the button belongs to
+  fs::path script;       // plays level 1 to its end
+  int scriptFrames;      // long enough for the end
+  std::string endState;  // the HUD state the button belongs to
   std::string button;
-  int levelAfter;         // the level number shown after the load
+  int levelAfter;  // the level number shown after the load
 };
 
 class LoadWait : public DefenceScenario {};

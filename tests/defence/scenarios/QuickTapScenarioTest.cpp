@@ -38,10 +38,10 @@ TEST_F(QuickTap, OneFrameTapOrClickOnNextLevelLoadsLevelTwo) {
   const json& scaler = Component(won.dump, "Canvas", "CanvasScaler")["fields"];
   const json& screen = won.dump["screen"];
   ASSERT_EQ(scaler["referenceResolution"], json::array({screen["width"], screen["height"]}));
-  const double x = screen["width"].get<double>() * rect["anchorMin"][0].get<double>() +
-                   rect["anchoredPosition"][0].get<double>();
-  const double y = screen["height"].get<double>() * rect["anchorMin"][1].get<double>() +
-                   rect["anchoredPosition"][1].get<double>();
+  const double x =
+      screen["width"].get<double>() * rect["anchorMin"][0].get<double>() + rect["anchoredPosition"][0].get<double>();
+  const double y =
+      screen["height"].get<double>() * rect["anchorMin"][1].get<double>() + rect["anchoredPosition"][1].get<double>();
 
   struct Case {
     const char* name;

@@ -301,7 +301,7 @@ class DefenceScenario : public ::testing::Test {
     Outcome r;
     r.traceFile = dir / (tag + ".trace");
     r.dumpFile = dir / (tag + ".json");
-    std::vector<std::string> args = {kBinary.string(), "--headless",
+    const std::vector<std::string> args = {kBinary.string(), "--headless",
                                            "--scene",        "Defence",
                                            "--frames",       std::to_string(frames),
                                            "--input",        script.string(),
@@ -309,12 +309,9 @@ class DefenceScenario : public ::testing::Test {
                                            "--dump-state",   r.dumpFile.string(),
                                            "--data-dir",     (data.empty() ? dir / (tag + ".data") : data).string(),
                                            "--assets",       assets.string()};
-    if (!screenSize.empty()) {
-      args.push_back("--size");
-      args.push_back(screenSize);
-    }
     std::string command;
     for (const auto& a : args) command += Quote(a) + " ";
+    if (!screenSize.empty()) command += "--size " + Quote(screenSize) + " ";
     command += ">/dev/null 2>" + Quote((dir / (tag + ".err")).string());
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
