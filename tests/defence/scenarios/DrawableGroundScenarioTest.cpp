@@ -99,6 +99,32 @@ TEST_P(FarGround, StrokeBeyondTheFarthestGatePlacesTheWholeAllowance) {
   }
 }
 
+// In the battle framing the same far edge takes a stroke: level 9's soldiers,
+// placed in front of the king, are sent out past its farthest gate.
+TEST_F(FarGround, BattleStrokeSendsTheSoldiersPastTheFarthestGate) {
+  const std::string name = "Level9";
+  const LevelInfo level = ReadLevel(name);
+  const double edge = 21;  // a metre beyond the gate at (0, 20)
+  int battle = 0, end = 0;
+  std::vector<json> script = Stroke(
+      Line(level.king.x - 9, level.king.x - 9 + (level.allowance - 1) * 0.5 + 0.5, level.king.z + 4.5), 60, &battle);
+  // A second into the battle the camera has moved to the battle framing.
+  Append(script, Stroke(Line(-9, 9, edge), battle + 60, &end));
+  const Outcome r = Play(script, end + 1, "battle", AssetsWithLevels({name}));
+  EXPECT_EQ(Component(r.dump, name + "(Clone)", "Level").at("state").at("Phase"), "BATTLE");
+  const std::vector<const json*> soldiers = ObjectsAt(r.dump, kSoldiers, true);
+  ASSERT_FALSE(soldiers.empty());
+  int sent = 0;
+  for (const json* s : soldiers) {
+    const json& target = FindComponent(*s, "OptimizedUnit")->at("state").at("navigationTarget");
+    if (!target.is_array()) continue;  // a soldier already fighting may have died on the way
+    EXPECT_NEAR(target[2].get<double>(), edge, 0.05);
+    ++sent;
+  }
+  // The line is 18 m long: 37 spawn points, as many as there are soldiers.
+  EXPECT_EQ(sent, static_cast<int>(soldiers.size())) << "every soldier has a point on the far line";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryTemplate, FarGround,
                          ::testing::Values("Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7",
                                            "Level8", "Level9", "Level10"));
