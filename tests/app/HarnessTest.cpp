@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,9 @@ TEST_F(HarnessTest, ABrokenSceneNeverShowsTheAnalyticsToken) {
   const std::string field = "\"androidToken\": \"\"";
   const auto at = text.find(field);
   ASSERT_NE(at, std::string::npos);
+  // Errors name the line the token is on.
+  const std::string where = "assets/scenes/Defence.json:" +
+                            std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ":";
   const std::string tokens[] = {"tok-31f'; expected k3y\tz9-rest", "tok-31f'; last read: 'k3y\nz9-rest",
                                 "tok-31f\\qk3y-z9-rest"};
   for (const std::string& token : tokens) {
@@ -275,7 +279,7 @@ TEST_F(HarnessTest, ABrokenSceneNeverShowsTheAnalyticsToken) {
                                                       (dir / "data").string()}}) {
       Result r = Run(args);
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE((r.out + r.err).find("assets/scenes/Defence.json:17:"), std::string::npos) << r.out << r.err;
+      EXPECT_NE((r.out + r.err).find(where), std::string::npos) << r.out << r.err;
       for (const char* part : {"tok", "31f", "k3y", "z9", "rest"})
         EXPECT_EQ((r.out + r.err).find(part), std::string::npos) << part << " in: " << r.out << r.err;
     }
