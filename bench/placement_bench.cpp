@@ -1,13 +1,141 @@
 // Costs of placement mode's units: the step-by-step target search, which a
-// unit without a target runs in every physics step.
+// unit without a target runs in every physics step, and whole physics steps
+// of a battle built in code (no placement scene exists yet): two armies of
+// melee troops and archers (3:1) facing each other on a battleground with a
+// navigation mesh, spread mode on, made dormant as on placement and woken as
+// the start of the battle wakes them, with the engine systems of a real run
+// (UI, animation, audio, physics, navigation). Besides the time, the battle
+// benchmarks count heap allocations through the replaced operator new and C
+// allocator below, as the defence benchmark does.
+//
+//   build-xxx/bench/placement_bench --benchmark_counters_tabular=true
+//
+// To see where a measured step allocates, break on AllocationDuringStep:
+//   gdb -batch -ex 'break AllocationDuringStep' -ex run -ex bt --args
+//       build-xxx/bench/placement_bench --benchmark_filter=BattleSteps/per_side:100
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/fx/AudioClip.h"
+#include "engine/fx/AudioSource.h"
+#include "engine/fx/AudioSystem.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiSystem.h"
+#include "placement/battle/LevelData.h"
+#include "placement/battle/UnitDormancy.h"
+#include "placement/units/Archer.h"
+#include "placement/units/Arrow.h"
 #include "placement/units/Unit.h"
+#include "placement/units/WalkArea.h"
+
+// --- allocation counting -------------------------------------------------------
 
 namespace {
+long long g_allocations = 0;  // operator new
+long long g_mallocs = 0;      // malloc, calloc and realloc: the libraries' own allocations too
+bool g_inStep = false;        // set while a measured step runs
+}  // namespace
+
+// A function to break on: called for every allocation of a measured step.
+extern "C" __attribute__((noinline)) void AllocationDuringStep() { asm volatile(""); }
+
+// The C allocator is wrapped too, as Bullet and Detour allocate through it.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* malloc(std::size_t size) {
+  ++g_mallocs;
+  if (g_inStep) AllocationDuringStep();
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  ++g_mallocs;
+  if (g_inStep) AllocationDuringStep();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+  ++g_mallocs;
+  if (g_inStep) AllocationDuringStep();
+  return __libc_realloc(p, size);
+}
+}
+
+namespace {
+void* CountedAlloc(std::size_t size) {
+  ++g_allocations;
+  if (size == 0) size = 1;
+  void* p = std::malloc(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+  ++g_allocations;
+  ++g_mallocs;
+  if (g_inStep) AllocationDuringStep();
+  const std::size_t a = static_cast<std::size_t>(align);
+  std::size_t rounded = (size + a - 1) / a * a;
+  if (rounded == 0) rounded = a;
+  void* p = std::aligned_alloc(a, rounded);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+// --- the target search alone ---------------------------------------------------------
 
 Unit* AddUnit(lh::World& world, const char* tag, const char* attackTag, Vec3 at) {
   lh::GameObject* o = world.CreateObject(tag);
@@ -65,5 +193,361 @@ void BM_NearestSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NearestSearch)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// --- a whole battle --------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Frames of exactly one physics step each.
+constexpr float kStep = 0.02f;
+
+// The armies, in rows across the battle line (x = 0), the player's troops
+// at x < 0 facing +x, the enemy's at x > 0 facing -x. The last quarter of
+// each army are archers, in the rows behind the melee troops.
+constexpr int kColumns = 25;          // units per row
+constexpr float kSpacing = 1.5f;      // metres between neighbours, both ways
+constexpr float kFrontGap = 5.0f;     // metres from the battle line to each front row
+constexpr float kMeleeLives = 100, kMeleeDamage = 20, kMeleeReach = 1.5f;
+constexpr float kArcherLives = 60, kArcherDamage = 8, kArcherReach = 10;
+
+Vec3 SlotPosition(int side, int index) {
+  const int row = index / kColumns, column = index % kColumns;
+  const float x = static_cast<float>(side) * (kFrontGap + static_cast<float>(row) * kSpacing);
+  const float z = (static_cast<float>(column) - static_cast<float>(kColumns - 1) / 2) * kSpacing;
+  return Vec3(x, 0, z);
+}
+
+struct BattleCounts {
+  int knights = 0, enemies = 0, arrows = 0;
+  int searching = 0;  // units without a target: each searches in the next step while the other side stands
+  int Units() const { return knights + enemies; }
+};
+
+// A battleground ("Battle ground", static box collider, navigation mesh built
+// from it), a walk area over it, a main camera, and two armies of `perSide`
+// units, a quarter of them archers, every unit built as its template would
+// build it and made dormant as on placement. The objects go (world_.Clear)
+// while the systems are still there to be told.
+class PlacementBattle {
+ public:
+  explicit PlacementBattle(int perSide) : nav_(NavSettingsFor(perSide)), ui_(world_), audio_(&world_) {
+    world_.SetScreenSize(1280, 720);
+    world_.AddSystem(&ui_);
+    world_.AddSystem(&animation_);
+    world_.AddSystem(&audio_);
+    world_.AddSystem(&physics_);
+    world_.AddSystem(&nav_);
+    MakeController();
+    MakeArrowTemplate();
+    levelData_.spreadUnits = true;
+    attackClip_.length = 1;
+    runClip_.length = 1;
+
+    const float half = FieldHalfSize(perSide);
+    lh::GameObject* ground = world_.CreateObject("Battleground");
+    ground->SetTag(Arrow::kBattleGroundTag);
+    ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<lh::BoxCollider>()->size = Vec3(2 * half, 1, 2 * half);
+    navBuilt_ = nav_.Rebuild(world_);
+    WalkArea* area = world_.CreateObject("Walk area")->AddComponent<WalkArea>();
+    area->center = Vec3(0, 0, 0);
+    area->area = Vec3(2 * half - 4, 4, 2 * half - 4);
+    lh::GameObject* camera = world_.CreateObject("Main Camera");
+    camera->SetTag(lh::Camera::kMainCameraTag);
+    camera->transform().SetPosition(Vec3(0, 30, -half));
+    camera->transform().LookAt(Vec3(0, 0, 0));
+    camera->AddComponent<lh::Camera>();
+
+    const int archers = perSide / 4;
+    const int melee = perSide - archers;
+    for (int side : {-1, 1}) {
+      for (int i = 0; i < perSide; ++i) units_.push_back(MakeUnit(side, i, i >= melee));
+    }
+    // Placement time: the dormant units run their first frames.
+    for (int frame = 0; frame < 5; ++frame) world_.Step(kStep);
+  }
+
+  ~PlacementBattle() {
+    world_.Clear();
+    for (lh::WorldSystem* s : std::initializer_list<lh::WorldSystem*>{&nav_, &physics_, &audio_, &animation_, &ui_})
+      world_.RemoveSystem(s);
+  }
+  PlacementBattle(const PlacementBattle&) = delete;
+  PlacementBattle& operator=(const PlacementBattle&) = delete;
+
+  bool NavBuilt() const { return navBuilt_; }
+
+  // What the start button does: every troop and every enemy woken.
+  void Wake() {
+    for (lh::GameObject* unit : units_) UnitDormancy::Enable(*unit);
+  }
+
+  void Step() { world_.Step(kStep); }
+
+  BattleCounts Count() const {
+    BattleCounts c;
+    c.knights = static_cast<int>(world_.FindGameObjectsWithTag("Knight").size());
+    c.enemies = static_cast<int>(world_.FindGameObjectsWithTag("Enemy").size());
+    std::vector<Arrow*> arrows;
+    world_.FindObjectsOfType<Arrow>(arrows);
+    c.arrows = static_cast<int>(arrows.size());
+    std::vector<Unit*> units;
+    world_.FindObjectsOfType<Unit>(units);
+    for (const Unit* unit : units)
+      if (unit->IsActiveAndEnabled() && !unit->currentTarget) ++c.searching;
+    return c;
+  }
+
+ private:
+  static float FieldHalfSize(int perSide) {
+    const int rows = (perSide + kColumns - 1) / kColumns;
+    return std::max(30.0f, kFrontGap + static_cast<float>(rows) * kSpacing + 15);
+  }
+  static lh::NavSettings NavSettingsFor(int perSide) {
+    lh::NavSettings s;
+    s.maxAgents = std::max(s.maxAgents, 2 * perSide);  // no crowd growth mid-battle
+    return s;
+  }
+
+  // Idle while not attacking, a looping attack of one second (an empty
+  // state) while "Attacking"; "Start" is set by the wake.
+  void MakeController() {
+    controller_.SetIdentity("Unit controller", &lh::TypeOf<lh::AnimatorController>());
+    for (const char* name : {"Idle", "Attack"}) {
+      lh::AnimatorState state;
+      state.name = name;
+      controller_.states.push_back(state);
+    }
+    for (const char* name : {Unit::kAttacking, Unit::kStart}) {
+      lh::AnimatorParameter p;
+      p.name = name;
+      p.type = lh::AnimatorParameterType::Bool;
+      controller_.parameters.push_back(p);
+    }
+    lh::AnimatorTransition toAttack;
+    toAttack.from = "Idle";
+    toAttack.to = "Attack";
+    toAttack.conditions.push_back({Unit::kAttacking, lh::AnimatorConditionMode::If, 0});
+    lh::AnimatorTransition toIdle;
+    toIdle.from = "Attack";
+    toIdle.to = "Idle";
+    toIdle.conditions.push_back({Unit::kAttacking, lh::AnimatorConditionMode::IfNot, 0});
+    controller_.transitions = {toAttack, toIdle};
+  }
+
+  // The arrow: an Arrow, a rigid body and a small trigger at its tip.
+  void MakeArrowTemplate() {
+    lh::GameObject& a = arrowTemplate_.Root();
+    a.AddComponent<Arrow>();
+    a.AddComponent<lh::Rigidbody>();
+    auto* tip = a.AddComponent<lh::SphereCollider>();
+    tip->radius = 0.05f;
+    tip->isTrigger = true;
+  }
+
+  // A unit as its template builds it: agent, capsule, audio source and
+  // animator on the root, "Health" with "Healthbar" and its slider, the
+  // level data; archers with their arrow, spawner and hand arrow.
+  lh::GameObject* MakeUnit(int side, int index, bool archer) {
+    const bool troop = side < 0;
+    lh::GameObject* root = world_.CreateObject(troop ? (archer ? "Archer(Clone)" : "Knight(Clone)")
+                                                     : (archer ? "Enemy archer(Clone)" : "Grunt(Clone)"));
+    root->SetTag(troop ? "Knight" : "Enemy");
+    root->transform().SetPosition(SlotPosition(side, index));
+    root->transform().SetEulerAngles(Vec3(0, troop ? 90.0f : -90.0f, 0));
+    auto* agent = root->AddComponent<lh::NavMeshAgent>();
+    agent->stoppingDistance = archer ? kArcherReach : kMeleeReach;
+    auto* capsule = root->AddComponent<lh::CapsuleCollider>();
+    capsule->center = Vec3(0, 1, 0);
+    auto* source = root->AddComponent<lh::AudioSource>();
+    root->AddComponent<lh::Animator>()->controller.resource = &controller_;
+    lh::GameObject* health = world_.CreateObject(Unit::kHealthChild, &root->transform());
+    health->transform().SetLocalPosition(Vec3(0, 2.2f, 0));
+    world_.CreateObject(Unit::kHealthbarChild, &health->transform())->AddComponent<lh::Slider>();
+    if (archer) {
+      Archer* a = root->AddComponent<Archer>();
+      a->arrow.root = &arrowTemplate_.Root();
+      lh::GameObject* spawner = world_.CreateObject("Arrow spawner", &root->transform());
+      spawner->transform().SetLocalPosition(Vec3(0, 1.5f, 0.5f));
+      a->arrowSpawner = spawner;
+      a->animationArrow = world_.CreateObject("Hand arrow", &root->transform());
+    }
+    Unit* unit = root->AddComponent<Unit>();
+    unit->lives = archer ? kArcherLives : kMeleeLives;
+    unit->damage = archer ? kArcherDamage : kMeleeDamage;
+    unit->attackTag = troop ? "Enemy" : "Knight";
+    unit->levelData.resource = &levelData_;
+    unit->attackAudio.resource = &attackClip_;
+    unit->runAudio.resource = &runClip_;
+    source->clip = unit->runAudio;
+    UnitDormancy::Disable(*root);
+    return root;
+  }
+
+  lh::World world_;
+  lh::NavSystem nav_;
+  lh::UiSystem ui_;
+  lh::AnimationSystem animation_;
+  lh::AudioSystem audio_;
+  lh::PhysicsWorld physics_;
+  lh::AnimatorController controller_;
+  lh::Template arrowTemplate_{"Arrow"};
+  LevelData levelData_;
+  lh::AudioClip attackClip_, runClip_;
+  std::vector<lh::GameObject*> units_;
+  bool navBuilt_ = false;
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+  return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The CPU time of this thread, in milliseconds: unlike the steady clock it
+// leaves out the time other programs on the same core take.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The first physics step after the wake, when every unit searches for a
+// target at once, on its own: each iteration builds a fresh battle (not
+// timed) and times that one step.
+void BM_PlacementBattleFirstStep(benchmark::State& state) {
+  const int perSide = static_cast<int>(state.range(0));
+  long long allocations = 0, mallocs = 0;
+  double cpuMs = 0;
+  BattleCounts before;
+  for (auto _ : state) {
+    auto battle = std::make_unique<PlacementBattle>(perSide);
+    if (!battle->NavBuilt()) {
+      state.SkipWithError("no navigation mesh was built");
+      return;
+    }
+    battle->Wake();
+    before = battle->Count();
+    const long long a0 = g_allocations, m0 = g_mallocs;
+    g_inStep = true;
+    const double cpu0 = ThreadCpuMs();
+    const Clock::time_point start = Clock::now();
+    battle->Step();
+    const Clock::time_point end = Clock::now();
+    cpuMs += ThreadCpuMs() - cpu0;
+    g_inStep = false;
+    allocations += g_allocations - a0;
+    mallocs += g_mallocs - m0;
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.PauseTiming();
+    battle.reset();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["units"] = before.Units();
+  state.counters["cpu_ms"] = cpuMs / n;
+  state.counters["allocs"] = static_cast<double>(allocations) / n;
+  state.counters["mallocs"] = static_cast<double>(mallocs) / n;
+  state.SetItemsProcessed(state.iterations() * before.Units());  // items = units stepped
+}
+// Arguments: units per side. The larger battles take long to build, so
+// fewer of them.
+BENCHMARK(BM_PlacementBattleFirstStep)
+    ->ArgName("per_side")
+    ->Arg(100)
+    ->Arg(250)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacementBattleFirstStep)
+    ->ArgName("per_side")
+    ->Arg(1000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The fight after the first step: steps 2 to steps + 1 of a fresh battle,
+// with units closing in, fighting, dying and searching again and arrows
+// flying. Each iteration is one step; the per-step times are taken with a
+// steady clock for the mean and the 99th percentile, and each step's units
+// are counted for the time per unit.
+void BM_PlacementBattleSteps(benchmark::State& state) {
+  const int perSide = static_cast<int>(state.range(0));
+  const auto steps = static_cast<std::size_t>(state.range(1));
+  PlacementBattle battle(perSide);
+  if (!battle.NavBuilt()) {
+    state.SkipWithError("no navigation mesh was built");
+    return;
+  }
+  battle.Wake();
+  const BattleCounts atStart = battle.Count();
+  const long long f0 = g_allocations;
+  Clock::time_point start = Clock::now();
+  battle.Step();
+  const double firstMs = Ms(Clock::now() - start);
+  const long long firstAllocations = g_allocations - f0;
+
+  std::vector<double> times, cpuTimes;
+  times.reserve(steps);
+  cpuTimes.reserve(steps);
+  long long unitSteps = 0, searches = 0, allocations = 0, mallocs = 0;
+  int peakArrows = 0, peakSearches = 0;
+  for (auto _ : state) {
+    const BattleCounts c = battle.Count();
+    const int units = c.Units();
+    if (c.knights > 0 && c.enemies > 0) {
+      searches += c.searching;
+      peakSearches = std::max(peakSearches, c.searching);
+    }
+    const long long a0 = g_allocations, m0 = g_mallocs;
+    g_inStep = true;
+    const double cpu0 = ThreadCpuMs();
+    start = Clock::now();
+    battle.Step();
+    const Clock::time_point end = Clock::now();
+    cpuTimes.push_back(ThreadCpuMs() - cpu0);
+    g_inStep = false;
+    allocations += g_allocations - a0;
+    mallocs += g_mallocs - m0;
+    times.push_back(Ms(end - start));
+    unitSteps += units;
+    peakArrows = std::max(peakArrows, battle.Count().arrows);
+  }
+  const BattleCounts atEnd = battle.Count();
+  double total = 0, cpuTotal = 0;
+  for (double t : times) total += t;
+  for (double t : cpuTimes) cpuTotal += t;
+  const double n = static_cast<double>(times.size());
+  state.counters["first_ms"] = firstMs;
+  state.counters["first_allocs"] = static_cast<double>(firstAllocations);
+  state.counters["mean_ms"] = total / n;
+  state.counters["p99_ms"] = Percentile(times, 0.99);
+  state.counters["max_ms"] = Percentile(times, 1.0);
+  state.counters["cpu_mean_ms"] = cpuTotal / n;
+  state.counters["cpu_p99_ms"] = Percentile(cpuTimes, 0.99);
+  state.counters["us_per_unit"] = total * 1000 / static_cast<double>(std::max(unitSteps, 1LL));
+  state.counters["allocs_per_step"] = static_cast<double>(allocations) / n;
+  state.counters["mallocs_per_step"] = static_cast<double>(mallocs) / n;
+  state.counters["units_start"] = atStart.Units();
+  state.counters["units_end"] = atEnd.Units();
+  state.counters["peak_arrows"] = peakArrows;
+  state.counters["searches_per_step"] = static_cast<double>(searches) / n;
+  state.counters["peak_searches"] = peakSearches;
+  state.SetItemsProcessed(unitSteps);  // items = units stepped
+}
+// Arguments: units per side and the steps measured, 15 game seconds: the
+// armies meet after about 3 s and the first units die at about 4 s; by the
+// end some 70 % of the units at 100 v 100 and 60 % at 250 v 250 are dead.
+// Each run of the function is a battle of its own, so the steps are
+// counted, not timed.
+BENCHMARK(BM_PlacementBattleSteps)
+    ->ArgNames({"per_side", "steps"})
+    ->Args({100, 750})
+    ->Args({250, 750})
+    ->Iterations(750)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
