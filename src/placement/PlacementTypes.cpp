@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "placement/battle/CharacterPlacement.h"
 #include "placement/battle/EnemyArmy.h"
+#include "placement/battle/EndScreen.h"
 #include "placement/battle/LevelData.h"
 #include "placement/battle/LevelDataCheck.h"
 #include "placement/units/DeleteParticles.h"
@@ -18,6 +19,7 @@ void RegisterPlacementTypes(lh::TypeRegistry& registry) {
   registry.Add<EnemyArmy>();
   registry.Add<CharacterPlacement>();
   registry.Add<CharacterSelector>();
+  registry.Add<EndScreen>();
   registry.Add<DeleteParticles>();
   registry.Add<DestroyTime>();
   registry.Add<WalkArea>();

@@ -21,6 +21,7 @@
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "placement/PlacementTypes.h"
 #include "support/ScratchAssets.h"
 
 namespace {
@@ -42,6 +43,7 @@ lh::TypeRegistry GameRegistry() {
   RegisterLevelTypes(r);
   RegisterDeploymentTypes(r);
   RegisterHudTypes(r);
+  RegisterPlacementTypes(r);  // the asset folder holds placement templates too
   return r;
 }
 
