@@ -203,7 +203,8 @@ TEST_F(PlacementContent, EveryLevelSpawnsItsFormationInItsScene) {
 // What every placement scene must hold for the game to play it.
 TEST_F(PlacementContent, EveryPlacementSceneHasItsFixedParts) {
   std::set<std::string> scenes;
-  for (const json& level : LevelData().at("levels")) scenes.insert(level.at("scene").get<std::string>());
+  const json data = LevelData();
+  for (const json& level : data.at("levels")) scenes.insert(level.at("scene").get<std::string>());
   for (const std::string& scene : scenes) {
     SCOPED_TRACE(scene);
     const Outcome r = Linehold({"--headless", "--scene", scene, "--frames", "1", "--assets", kAssets.string()}, scene, 0);
