@@ -53,6 +53,53 @@ gl::TextVAlign VAlignOf(TextAnchor a) {
 
 Color Darker(Color c, float f) { return Color(c.r * f, c.g * f, c.b * f, c.a); }
 
+// The troop icons of placement mode's buttons and grid cells, drawn in the
+// centred square of the box: the weapon each troop is known by, in steel and
+// wood with the image colour as the team accent. False for any other sprite.
+bool PaintTroopIcon(gl::UiPainter& p, const std::string& s, Box b, Color c) {
+  const float side = std::min(b.w, b.h);
+  const float x = b.x + (b.w - side) / 2, y = b.y + (b.h - side) / 2, u = side / 20;  // a 20 × 20 grid
+  const Color steel(0.82f, 0.85f, 0.9f, c.a), wood(0.55f, 0.36f, 0.18f, c.a), line = Darker(c, 0.45f);
+  auto rect = [&](float gx, float gy, float gw, float gh, Color colour, float r = 0) {
+    p.FillRect(x + gx * u, y + gy * u, gw * u, gh * u, colour, r * u);
+  };
+  auto tri = [&](float x1, float y1, float x2, float y2, float x3, float y3, Color colour) {
+    p.FillTriangle(x + x1 * u, y + y1 * u, x + x2 * u, y + y2 * u, x + x3 * u, y + y3 * u, colour);
+  };
+  if (s == "sword") {
+    rect(8.6f, 6, 2.8f, 11, steel);
+    tri(8.6f, 17, 11.4f, 17, 10, 19.5f, steel);
+    rect(5, 5, 10, 1.8f, c, 0.6f);
+    rect(9.2f, 1.5f, 1.6f, 3.6f, wood);
+    p.FillCircle(x + 10 * u, y + 1.4f * u, 1.3f * u, c);
+  } else if (s == "shield") {
+    rect(3.5f, 1, 13, 18, line, 3);
+    rect(4.5f, 2, 11, 16, c, 2.5f);
+    rect(9, 2, 2, 16, steel);
+    rect(4.5f, 9, 11, 2, steel);
+  } else if (s == "spear") {
+    rect(9.2f, 0.5f, 1.6f, 15, wood);
+    tri(7.5f, 15, 12.5f, 15, 10, 19.8f, steel);
+    rect(8, 14, 4, 1.4f, c, 0.5f);
+  } else if (s == "hammer") {
+    rect(9, 0.5f, 2, 14, wood);
+    rect(3.5f, 13, 13, 6, line, 1);
+    rect(4.3f, 13.8f, 11.4f, 4.4f, steel, 0.8f);
+    rect(8.6f, 13.8f, 2.8f, 4.4f, c);
+  } else if (s == "bow") {
+    // a stepped arc facing right, its string, and an arrow across it
+    const float arc[][2] = {{2, 6}, {1, 4}, {0.5f, 3}, {0.5f, 3}, {1, 4}, {2, 6}};
+    for (int i = 0; i < 6; ++i) rect(4 + arc[i][0], 1.5f + i * 3, 2, 3, wood);
+    rect(7.6f, 1.5f, 0.6f, 17.5f, steel);
+    rect(4.5f, 9.3f, 11.5f, 1.4f, wood);
+    tri(16, 8, 16, 12, 19, 10, steel);
+    rect(3, 8.5f, 2.2f, 3, c, 0.5f);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void PaintImage(gl::UiPainter& p, const Image& image, Box b, Color c) {
   if (image.type == ImageType::Filled) {
     const float f = image.FillAmount();
@@ -92,6 +139,8 @@ void PaintImage(gl::UiPainter& p, const Image& image, Box b, Color c) {
     p.FillCircle(b.x + b.w / 2, b.y + b.h * 0.7f, b.w * 0.26f, dark);
     p.FillCircle(b.x + b.w / 2, b.y + b.h * 0.7f, b.w * 0.22f, Color(1.0f, 0.85f, 0.7f, c.a));
     p.FillRect(b.x + b.w * 0.26f, b.y + b.h * 0.74f, b.w * 0.48f, b.h * 0.2f, c, b.w * 0.1f);
+  } else if (PaintTroopIcon(p, s, b, c)) {
+    // drawn
   } else if (s == "hand") {
     // a pointing hand with a dark outline: palm, finger pointing up, thumb, cuff
     const Color line = Color(0.1f, 0.12f, 0.2f, c.a * 0.9f);
