@@ -153,6 +153,45 @@ TEST_F(GlFrame, CentredTextIsCentredOnEveryLine) {
   }
 }
 
+// The troop icons of the placement buttons: each weapon paints inside its
+// box only, and no two of them share a silhouette, so five buttons read as
+// five troops at a glance.
+TEST_F(GlFrame, TroopIconsStayInTheirBoxAndDifferFromEachOther) {
+  const char* icons[] = {"sword", "shield", "spear", "hammer", "bow"};
+  constexpr int kX = 150, kY = 70, kSide = 100;
+  std::vector<std::vector<bool>> masks;
+  for (const char* icon : icons) {
+    SCOPED_TRACE(icon);
+    GameObject* button = Widget("Icon", Vec2(kX, kY), Vec2(kSide, kSide));
+    auto* image = button->AddComponent<Image>();
+    image->sprite = icon;
+    image->color = Color(0.35f, 0.6f, 1, 1);
+    const std::vector<std::uint8_t> rgba = PaintUi(Color(0, 0, 0, 1));
+    std::vector<bool> mask;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const std::uint8_t* p = At(rgba, x, y);
+        const bool ink = p[0] + p[1] + p[2] > 30;
+        const bool inBox = x >= kX - 1 && x <= kX + kSide && y >= kY - 1 && y <= kY + kSide;
+        if (inBox) mask.push_back(ink);
+        (inBox ? inside : outside) += ink ? 1 : 0;
+      }
+    EXPECT_GT(inside, kSide * kSide / 20) << "the icon is drawn";
+    EXPECT_LT(inside, kSide * kSide * 7 / 10) << "a weapon, not the plain square of an unknown sprite";
+    EXPECT_EQ(outside, 0) << "nothing outside its box";
+    masks.push_back(mask);
+    w.world.Destroy(button);
+    w.Step();
+  }
+  for (size_t a = 0; a < masks.size(); ++a)
+    for (size_t b = a + 1; b < masks.size(); ++b) {
+      int differ = 0;
+      for (size_t i = 0; i < masks[a].size(); ++i) differ += masks[a][i] != masks[b][i] ? 1 : 0;
+      EXPECT_GT(differ, kSide * kSide / 20) << icons[a] << " and " << icons[b] << " look alike";
+    }
+}
+
 // The sun's shadow map darkens the ground under a box and nowhere else; with
 // shadows off the ground is evenly lit.
 TEST_F(GlFrame, TheSunCastsTheShadowOfABox) {
