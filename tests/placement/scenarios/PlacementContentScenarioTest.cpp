@@ -223,7 +223,55 @@ TEST_F(PlacementContent, EveryPlacementSceneHasItsFixedParts) {
     EXPECT_GE(walkAreas, 1);
     EXPECT_EQ(cameras, 1);
     EXPECT_GE(grounds, 1);
+
+    // the placement controller, every panel and control it drives wired, the
+    // five troops on their buttons, and the five game speeds
+    int controllers = 0;
+    for (const json& o : r.dump.at("objects")) {
+      const json* placement = FindComponent(o, "CharacterPlacement");
+      if (!placement) continue;
+      ++controllers;
+      for (const auto& [field, value] : placement->at("fields").items()) {
+        EXPECT_FALSE(value.is_null()) << "CharacterPlacement." << field << " is not set";
+      }
+      std::vector<std::string> troops;
+      for (const json& t : placement->at("fields").at("troops")) troops.push_back(t.at("deployableTroops"));
+      EXPECT_EQ(troops, (std::vector<std::string>{"Swordsman", "Shield bearer", "Spearman", "Hammer knight", "Bowman"}));
+      const json* speed = FindObject(r.dump, placement->at("fields").at("speedSetting").get<std::string>());
+      ASSERT_NE(speed, nullptr);
+      EXPECT_EQ(FindComponent(*speed, "Dropdown")->at("fields").at("options").size(), 5u);
+      EXPECT_EQ(placement->at("state").at("coins"), LevelData().at("levels")[0].at("playerCoins"));
+    }
+    EXPECT_EQ(controllers, 1);
   }
+}
+
+// Troops put on three cells and cleared: every coin comes back, no troop is
+// left, and the camera shakes.
+TEST_F(PlacementContent, ClearingTheFieldRefundsEveryTroopAndShakesTheCamera) {
+  const std::vector<json> script = {{{"frame", 60}, {"click", "Canvas/Buttons/GridButton"}},
+                                    {{"frame", 90}, {"click", "Canvas/GridView/Cells/0"}},
+                                    {{"frame", 91}, {"click", "Canvas/LeftPanel/Characters/3"}},
+                                    {{"frame", 92}, {"click", "Canvas/GridView/Cells/1"}},
+                                    {{"frame", 93}, {"click", "Canvas/GridView/Cells/9"}},
+                                    {{"frame", 100}, {"click", "Canvas/Buttons/Clear"}}};
+  const Outcome r = Linehold({"--headless", "--scene", "Meadow", "--frames", "110", "--assets", kAssets.string()},
+                             "clear", 1, script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const int budget = LevelData().at("levels")[1].at("playerCoins");
+  std::vector<std::string> coins, shakes;
+  for (const json& e : r.trace) {
+    if (e.at("event") == "text" && e.value("path", "") == "Canvas/Buttons/Coins/Amount") coins.push_back(e.at("text"));
+    if (e.at("event") == "animator" && e.value("path", "") == "Camera rig") shakes.push_back(e.at("parameter"));
+  }
+  // a swordsman (10), two hammer knights (25 each), then back in placing order
+  const std::vector<std::string> expected = {std::to_string(budget), std::to_string(budget - 10),
+                                             std::to_string(budget - 35), std::to_string(budget - 60),
+                                             std::to_string(budget - 50), std::to_string(budget - 25),
+                                             std::to_string(budget)};
+  EXPECT_EQ(coins, expected);
+  EXPECT_EQ(shakes, std::vector<std::string>{"shake"});
+  for (const json& o : r.dump.at("objects")) EXPECT_NE(o.at("tag"), "Knight") << o.at("path");
 }
 
 // The end screen's button leads to the first scene of the scene list.
