@@ -135,10 +135,11 @@ struct Battle {
   void Resolve(unsigned framebuffer) {
     if (framebuffer) frame.ResolveTo(0);
   }
-  void DrawWorld() {
+  // Each part alone ends with the resolve onto the window; a whole frame resolves once.
+  void DrawWorld(bool resolve = true) {
     const unsigned framebuffer = Frame();
     worldRenderer.Draw(gl, *world, kWidth, kHeight, framebuffer);
-    Resolve(framebuffer);
+    if (resolve) Resolve(framebuffer);
   }
   void DrawHud() {
     const unsigned framebuffer = Frame();
@@ -233,7 +234,7 @@ void BM_BattleFrame(benchmark::State& state) {
   if (!Start(state, battle)) return;
   battle.window.SetSwapInterval(0);
   for (auto _ : state) {
-    battle.DrawWorld();
+    battle.DrawWorld(false);
     battle.DrawHud();
     battle.window.Swap();
     glFinish();
