@@ -4,16 +4,23 @@
 // RawImage, and translucent materials. Skipped when no context can be made.
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_IMPLEMENTATION
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+
+#include <stb/stb_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/platform/GraphicsSettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -402,6 +409,64 @@ TEST_F(GlFrame, TranslucentMaterialsBlendOverWhatIsBehind) {
     EXPECT_EQ(gl.stats().litMeshes, 0);
     w.world.DestroyImmediate(&figure->gameObject());
   }
+}
+
+// The shell reads the anti-aliasing every frame: one window shows hard edges
+// at 0 samples and softened ones, in its screenshot too, once the setting says 4.
+TEST(WindowShellAntiAliasing, FollowsTheSettingWithoutANewWindow) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world(1);
+  Input input;
+  GraphicsSettings settings;
+  world.AddSystem(&input);
+  world.AddSystem(&settings);
+  settings.SetAntiAliasing(0);
+  GameObject* eye = world.CreateObject("Camera");
+  eye->SetTag(Camera::kMainCameraTag);
+  eye->transform().SetPosition(Vec3(0, 20, 0));
+  eye->transform().SetEulerAngles(Vec3(90, 0, 0));
+  eye->AddComponent<Camera>();
+  Material white;
+  white.shader = Material::kUnlitAlphaWithFade;
+  GameObject* box = world.CreateObject("Box");
+  box->transform().SetEulerAngles(Vec3(0, 20, 0));
+  box->transform().SetLocalScale(Vec3(6, 1, 6));
+  box->AddComponent<MeshRenderer>()->sharedMaterial.resource = &white;
+
+  WindowShell shell;
+  ShellOptions options;
+  options.width = kW;
+  options.height = kH;
+  std::string error;
+  if (!shell.Open(world, input, options, error)) GTEST_SKIP() << "no window: " << error;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lh_aa_" + std::to_string(::getpid()) + ".png")).string();
+  const Color sky = WorldRenderer().sky;
+  auto softened = [&] {
+    shell.Frame(world, 1.0f / 60);
+    EXPECT_TRUE(shell.Screenshot(world, path, error)) << error;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgb = stbi_load(path.c_str(), &w, &h, &channels, 3);
+    EXPECT_NE(rgb, nullptr);
+    if (!rgb) return -1;
+    int mixed = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const int r = rgb[i * 3];
+      const bool isSky = std::abs(r - static_cast<int>(sky.r * 255 + 0.5f)) <= 2, isBox = r >= 253;
+      mixed += !isSky && !isBox;
+    }
+    stbi_image_free(rgb);
+    return mixed;
+  };
+  EXPECT_EQ(softened(), 0) << "no anti-aliasing: every pixel is the box's or the sky's";
+  settings.SetAntiAliasing(4);
+  EXPECT_GT(softened(), 100) << "four samples: the box's edges are mixed with the sky";
+  settings.SetAntiAliasing(0);
+  EXPECT_EQ(softened(), 0) << "and back";
+  shell.Close();
+  std::filesystem::remove(path);
+  world.RemoveSystem(&input);
+  world.RemoveSystem(&settings);
 }
 
 // The light's box: the centre maps to the middle of the map, the edges across
