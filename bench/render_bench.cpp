@@ -24,6 +24,7 @@
 #include "app/Systems.h"
 #include "engine/platform/GraphicsSettings.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/OffscreenTarget.h"
 #include "engine/render/gl/UiPainter.h"
 #include "engine/window/SdlWindow.h"
 #include "engine/window/UiRenderer.h"
@@ -58,6 +59,7 @@ std::string StrokeScript() {
 struct Battle {
   lh::sdl::SdlWindow window;
   lh::gl::GlRenderer gl;
+  lh::gl::OffscreenTarget frame;  // multisampled, resolved to the window, as the shell draws
   lh::gl::UiPainter painter;
   lh::WorldRenderer worldRenderer;
   lh::UiRenderer uiRenderer;
@@ -75,7 +77,6 @@ struct Battle {
     lh::sdl::WindowOptions options;
     options.width = kWidth;
     options.height = kHeight;
-    options.msaaSamples = 2;  // the default quality level's anti-aliasing
     if (!window.Open(options, error)) return;
     if (!gl.Init(error) || !painter.Init(lh::ShellOptions().fontPath, error)) return;
     renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -113,6 +114,8 @@ struct Battle {
     if (world && assets) world->RemoveSystem(assets.get());
     world.reset();
     painter.Shutdown();
+    worldRenderer.Release();
+    frame.Release();
     gl.Shutdown();
     window.Close();
     if (!dataDir.empty()) {
@@ -122,11 +125,29 @@ struct Battle {
   }
   bool Ready() const { return error.empty() && world; }
 
-  void DrawWorld() { worldRenderer.Draw(gl, *world, kWidth, kHeight); }
+  // The frame at the settings' anti-aliasing (the default quality level: 2 samples), as the shell does it.
+  unsigned Frame() {
+    const int samples = lh::GraphicsSettings::Of(*world).antiAliasing();
+    if (samples > 0 && frame.Ensure(lh::gl::OffscreenTarget::Kind::Multisampled, kWidth, kHeight, samples))
+      return frame.framebuffer();
+    return 0;
+  }
+  void Resolve(unsigned framebuffer) {
+    if (framebuffer) frame.ResolveTo(0);
+  }
+  // Each part alone ends with the resolve onto the window; a whole frame resolves once.
+  void DrawWorld(bool resolve = true) {
+    const unsigned framebuffer = Frame();
+    worldRenderer.Draw(gl, *world, kWidth, kHeight, framebuffer);
+    if (resolve) Resolve(framebuffer);
+  }
   void DrawHud() {
+    const unsigned framebuffer = Frame();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     painter.Begin(kWidth, kHeight, 1.0f / 60.0f);
     uiRenderer.Draw(painter, *world, kWidth, kHeight);
     painter.End();
+    Resolve(framebuffer);
   }
 };
 
@@ -146,6 +167,7 @@ void Report(benchmark::State& state, const Battle& battle) {
   state.counters["lit_meshes"] = s.litMeshes;
   state.counters["transparent"] = s.transparentMeshes;
   state.counters["dyn_vertices"] = s.dynamicVertices;
+  state.counters["cascades"] = s.shadowCascades;
   state.SetLabel(battle.renderer);
 }
 
@@ -177,6 +199,24 @@ void BM_BattleWorldNoShadows(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleWorldNoShadows)->Unit(benchmark::kMillisecond);
 
+// The world with the "Ultra" shadows' four cascades over the same distance:
+// what the extra maps cost.
+void BM_BattleWorldFourCascades(benchmark::State& state) {
+  Battle& battle = TheBattle();
+  if (!Start(state, battle)) return;
+  lh::GraphicsSettings& settings = lh::GraphicsSettings::Of(*battle.world);
+  const int cascades = settings.shadowCascades();
+  settings.SetShadowCascades(4);
+  for (auto _ : state) {
+    battle.DrawWorld();
+    glFinish();
+  }
+  settings.SetShadowCascades(cascades);
+  Report(state, battle);
+  state.counters["shadow_draws"] = battle.gl.stats().shadowDraws;
+}
+BENCHMARK(BM_BattleWorldFourCascades)->Unit(benchmark::kMillisecond);
+
 // The HUD alone, painted over the last world frame.
 void BM_BattleHud(benchmark::State& state) {
   Battle& battle = TheBattle();
@@ -194,7 +234,7 @@ void BM_BattleFrame(benchmark::State& state) {
   if (!Start(state, battle)) return;
   battle.window.SetSwapInterval(0);
   for (auto _ : state) {
-    battle.DrawWorld();
+    battle.DrawWorld(false);
     battle.DrawHud();
     battle.window.Swap();
     glFinish();

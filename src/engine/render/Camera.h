@@ -5,15 +5,18 @@
 #include "common/Vec3.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
+#include "engine/render/RenderTexture.h"
 
 namespace lh {
 
 class World;
 
-// A perspective camera. It looks along its object's forward (+z of the
-// object, so yaw 0 faces +z), with +x to the right of the picture and +y up.
-// The picture fills the world's screen: screen points are pixels with the
-// origin at the bottom left and y up.
+// A perspective or orthographic camera. It looks along its object's forward
+// (+z of the object, so yaw 0 faces +z), with +x to the right of the picture
+// and +y up. The picture fills the world's screen, or its target texture when
+// it has one: screen points are pixels of that picture with the origin at the
+// bottom left and y up. Cameras with a target texture are drawn before the
+// main camera, each with its own view.
 class Camera : public Component {
  public:
   static constexpr const char* kMainCameraTag = "MainCamera";
@@ -21,9 +24,13 @@ class Camera : public Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
+  bool orthographic = false;     // parallel projection: no perspective, fieldOfView unused
+  float orthographicSize = 5.0f;  // orthographic: half the picture's height, metres
+  ResourceRef<RenderTexture> targetTexture;  // null: draws to the screen
 
-  // Screen width over height (1 when the screen has no height or the camera is not in a world).
+  // Picture width over height (1 when it has no height or the camera is not in a world).
   float aspect() const;
+  // The picture's size in pixels: the target texture's, else the world's screen.
   int pixelWidth() const;
   int pixelHeight() const;
 
@@ -43,6 +50,7 @@ class Camera : public Component {
 
  private:
   float TanHalfFov() const;
+  float OrthoHalfHeight() const;  // orthographicSize kept above 0
 };
 
 }  // namespace lh

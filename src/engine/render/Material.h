@@ -20,7 +20,11 @@ class Material : public Resource {
   std::string shader = kStandard;
   std::string texture;
 
-  bool IsTransparent() const { return shader == kUnlitAlphaWithFade; }
+  // Drawn unlit (and always blended by its alpha).
+  bool IsUnlit() const { return shader == kUnlitAlphaWithFade; }
+  // Blended by alpha over what is behind: the unlit shader, or any colour
+  // with an alpha below 1 ("Standard" ones stay lit, without shadows).
+  bool IsTransparent() const { return IsUnlit() || color.a < 1; }
 
   static void Describe(TypeBuilder<Material>& t);
 };

@@ -3,6 +3,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
 
 namespace lh {
 
@@ -10,6 +11,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   registry.Add<Material>();
   registry.Add<MeshRenderer>();
   registry.Add<LineRenderer>();
+  registry.Add<RenderTexture>();
 }
 
 }  // namespace lh

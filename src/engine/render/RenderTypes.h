@@ -5,7 +5,7 @@
 namespace lh {
 
 // The render module's component and resource types (Material, MeshRenderer,
-// LineRenderer). The camera registers itself through RegisterCameraTypes.
+// LineRenderer, RenderTexture). The camera registers itself through RegisterCameraTypes.
 void RegisterRenderTypes(TypeRegistry& registry);
 
 }  // namespace lh

@@ -7,6 +7,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -20,6 +21,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
   registry.Add<CanvasGroup>();
   registry.Add<Text>();
   registry.Add<Image>();
+  registry.Add<RawImage>();
   registry.Add<Button>();
   registry.Add<Slider>();
   registry.Add<Dropdown>();

@@ -10,8 +10,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/window/WorldRenderer.h"
 
 namespace lh {
 namespace {
@@ -174,7 +176,11 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const Transform& node, const C
     if (ScreenBox(*rt, worldCamera, box)) {
       const Image* image = object.GetComponent<Image>();
       const Text* text = object.GetComponent<Text>();
-      const Graphic* graphic = image ? static_cast<const Graphic*>(image) : text;
+      const RawImage* raw = object.GetComponent<RawImage>();
+      const Graphic* graphic = image ? static_cast<const Graphic*>(image) : text ? static_cast<const Graphic*>(text) : raw;
+      // the texture's pixels, once a camera has drawn into it
+      const unsigned texture =
+          raw && raw->texture && textures_ ? textures_->TextureOf(*raw->texture.Get()) : 0u;
       if (graphic && graphic->Enabled()) {
         const Color c = graphic->EffectiveColor();
         // canvas pixels to screen pixels (the scaler's factor); world-space boxes are already on screen
@@ -182,6 +188,12 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const Transform& node, const C
         const float textSize = text ? static_cast<float>(text->fontSize) * scale : 0;
         auto paint = [&](const Box& b, Color colour) {
           if (image) PaintImage(painter, *image, b, colour);
+          if (raw && graphic == raw) {
+            if (texture)
+              painter.Picture(b.x, b.y, b.w, b.h, texture, colour);
+            else
+              painter.FillRect(b.x, b.y, b.w, b.h, colour);
+          }
           if (text)
             painter.Text(b.x, b.y, b.w, b.h, text->text, textSize, colour, AlignOf(text->alignment),
                          VAlignOf(text->alignment));

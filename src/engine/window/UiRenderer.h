@@ -9,6 +9,7 @@ class Transform;
 class Canvas;
 class Camera;
 class Shadow;
+class WorldRenderer;
 
 namespace gl {
 class UiPainter;
@@ -18,16 +19,20 @@ class UiPainter;
 // hierarchy order (later on top), and world-space canvases (health bars)
 // projected through the main camera, under the screen-space ones. Images are
 // rectangles of colour (with a fill amount), or a named shape ("circle",
-// "rounded", "hand", "soldier", "triangle"); texts use the game's font; shadows and
-// outlines are painted first, offset.
+// "rounded", "hand", "soldier", "triangle"); a RawImage shows the texture its
+// camera drew this frame (through the world renderer); texts use the game's
+// font; shadows and outlines are painted first, offset.
 class UiRenderer {
  public:
   void Draw(gl::UiPainter& painter, const World& world, int width, int height);
+  // Where RawImages find their textures' pixels; without one they show their colour only.
+  void SetTextures(const WorldRenderer* textures) { textures_ = textures; }
 
  private:
   // worldCamera: the camera a world-space tree projects through; null for a screen-space tree
   void DrawTree(gl::UiPainter& painter, const Transform& node, const Camera* worldCamera);
 
+  const WorldRenderer* textures_ = nullptr;
   std::vector<Canvas*> canvases_;  // scratch
   std::vector<Shadow*> shadows_;
 };

@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GraphicsSettings.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/OffscreenTarget.h"
 #include "engine/render/gl/UiPainter.h"
 #include "engine/window/SdlAudio.h"
 #include "engine/window/SdlInput.h"
@@ -100,6 +101,7 @@ struct WindowShell::Impl {
   int pausedWaitMs = 250;
   int framesDrawn = 0;
   gl::GlRenderer gl;
+  gl::OffscreenTarget frame;  // multisampled; unused while anti-aliasing is off
   gl::UiPainter painter;
   WorldRenderer worldRenderer;
   UiRenderer uiRenderer;
@@ -120,14 +122,14 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   w.title = options.title;
   w.width = options.width;
   w.height = options.height;
-  if (const GraphicsSettings* g = GraphicsSettings::Find(world)) {
-    w.msaaSamples = g->antiAliasing();
-    w.swapInterval = g->vSyncCount() > 0 ? 1 : 0;
-  }
+  // no multisampling on the window itself: frames are drawn multisampled off
+  // screen and resolved, so the sample count can change during play
+  if (const GraphicsSettings* g = GraphicsSettings::Find(world)) w.swapInterval = g->vSyncCount() > 0 ? 1 : 0;
   if (!m.window.Open(w, error)) return false;
   m.window.DrawableSize(m.width, m.height);
   if (!m.gl.Init(error)) return false;
   if (!m.painter.Init(options.fontPath, error)) return false;
+  m.uiRenderer.SetTextures(&m.worldRenderer);
   m.input = std::make_unique<sdl::SdlInput>(m.height);
   m.input->SetWindowSize(m.width, m.height);
   m.held = std::make_unique<HeldInput>(*m.input);
@@ -156,6 +158,8 @@ void WindowShell::Close() {
   impl_->watching = false;
   impl_->audio.Close();
   impl_->painter.Shutdown();
+  impl_->worldRenderer.Release();
+  impl_->frame.Release();
   impl_->gl.Shutdown();
   impl_->window.Close();
   impl_->open = false;
@@ -233,10 +237,23 @@ ShellFrame WindowShell::Frame(World& world, float dt) {
 
 void WindowShell::Draw(const World& world, float dt) {
   Impl& m = *impl_;
-  m.worldRenderer.Draw(m.gl, world, m.width, m.height);
+  // The settings' anti-aliasing, read every frame: the world and the HUD go
+  // into a multisampled frame of that many samples (remade when the count or
+  // the window's size changes), averaged onto the window; with none, or when
+  // the driver refuses the frame, straight onto the window.
+  const GraphicsSettings* settings = GraphicsSettings::Find(world);
+  const int samples = settings ? settings->antiAliasing() : 0;
+  unsigned framebuffer = 0;
+  if (samples > 0 && m.frame.Ensure(gl::OffscreenTarget::Kind::Multisampled, m.width, m.height, samples)) {
+    framebuffer = m.frame.framebuffer();
+  } else if (m.frame.ready()) {
+    m.frame.Release();
+  }
+  m.worldRenderer.Draw(m.gl, world, m.width, m.height, framebuffer);
   m.painter.Begin(m.width, m.height, dt);
   m.uiRenderer.Draw(m.painter, world, m.width, m.height);
   m.painter.End();
+  if (framebuffer != 0) m.frame.ResolveTo(0);
 }
 
 bool WindowShell::Screenshot(const World& world, const std::string& path, std::string& error) {
@@ -253,7 +270,7 @@ bool WindowShell::Screenshot(const World& world, const std::string& path, std::s
     error = path + ": the window is hidden or minimised; its frame cannot be read back";
     return false;
   }
-  // The back buffer after a swap is undefined: draw the last frame again and read it before it is shown.
+  // The back buffer after a swap is undefined: draw the last frame again and read it (resolved) before it is shown.
   Draw(world, m.lastDt);
   std::vector<std::uint8_t> rgba;
   if (!m.gl.ReadPixels(m.width, m.height, rgba)) {

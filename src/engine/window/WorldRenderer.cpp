@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace lh {
@@ -36,11 +37,18 @@ gl::Mat4 ViewMatrix(const Transform& t) {
   return {right.x, up.x, -fwd.x, 0, right.y, up.y, -fwd.y, 0, right.z, up.z, -fwd.z, 0, tx, ty, tz, 1};
 }
 
-gl::Mat4 Projection(float fovDegrees, float aspect, float nearPlane, float farPlane) {
-  const float f = 1.0f / std::tan(fovDegrees * std::numbers::pi_v<float> / 360.0f);
-  const float nf = 1.0f / (nearPlane - farPlane);
-  return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (farPlane + nearPlane) * nf, -1, 0, 0, 2 * farPlane * nearPlane * nf,
-          0};
+// The camera's projection for a picture of the given aspect: perspective
+// with its vertical field of view, or parallel over orthographicSize.
+gl::Mat4 Projection(const Camera& camera, float aspect) {
+  const float n = camera.nearClipPlane, fr = camera.farClipPlane;
+  const float nf = 1.0f / (n - fr);
+  if (camera.orthographic) {
+    const float h = std::max(camera.orthographicSize, 1e-4f), w = h * aspect;
+    return {1 / w, 0, 0, 0, 0, 1 / h, 0, 0, 0, 0, 2 * nf, 0, 0, 0, (fr + n) * nf, 1};
+  }
+  const float fov = std::clamp(camera.fieldOfView, 1e-3f, 179.999f);
+  const float f = 1.0f / std::tan(fov * std::numbers::pi_v<float> / 360.0f);
+  return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (fr + n) * nf, -1, 0, 0, 2 * fr * n * nf, 0};
 }
 
 gl::MeshShape ShapeOf(PrimitiveMesh mesh) {
@@ -61,70 +69,79 @@ gl::MeshShape ShapeOf(PrimitiveMesh mesh) {
   return gl::MeshShape::Cube;
 }
 
-// Where the camera's view meets the ground (y = 0); a point ahead of it when
-// it looks level or up.
-Vec3 LookAtPoint(const Transform& eye) {
-  const Vec3 from = eye.Position();
-  const Vec3 fwd = eye.Rotation() * Vec3::Forward();
-  if (fwd.y < -0.05f) {
-    const float t = std::min(-from.y / fwd.y, 60.0f);
-    return from + fwd * t;
-  }
-  return from + fwd * 15.0f;
-}
-
 }  // namespace
 
-void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int height) {
-  gl.BeginFrame(width, height, sky);
+void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int height, unsigned framebuffer) {
+  world.FindObjectsOfType(meshes_);
+  world.FindObjectsOfType(lines_);
+  world.FindObjectsOfType(effects_);
+  // cameras that draw into a texture first, so the UI shows this frame's picture
+  world.FindObjectsOfType(cameras_);
+  for (const Camera* camera : cameras_) {
+    const RenderTexture* texture = camera->targetTexture.Get();
+    if (!texture || !camera->Enabled()) continue;
+    gl::OffscreenTarget& target = targets_[texture->id()];
+    if (!target.Ensure(gl::OffscreenTarget::Kind::Texture, texture->width, texture->height)) continue;
+    DrawView(gl, world, *camera, target.width(), target.height(), target.framebuffer());
+  }
   const Camera* camera = Camera::Main(world);
   if (!camera || width <= 0 || height <= 0) {
+    gl.BeginFrame(width, height, sky, framebuffer);
     gl.EndFrame();
     return;
   }
+  DrawView(gl, world, *camera, width, height, framebuffer);
+}
+
+unsigned WorldRenderer::TextureOf(const RenderTexture& texture) const {
+  const auto it = targets_.find(texture.id());
+  return it == targets_.end() ? 0u : it->second.texture();
+}
+
+void WorldRenderer::Release() {
+  for (auto& [id, target] : targets_) target.Release();
+  targets_.clear();
+}
+
+void WorldRenderer::DrawView(gl::GlRenderer& gl, const World& world, const Camera& camera, int width, int height,
+                             unsigned framebuffer) {
+  gl.BeginFrame(width, height, sky, framebuffer);
   gl::DrawLight light;
   light.direction = sunDirection;
   light.color = sunColor;
-  const Transform& eye = camera->transform();
+  const Transform& eye = camera.transform();
   gl::ShadowOptions shadows;
-  shadows.centre = LookAtPoint(eye);
   if (const GraphicsSettings* settings = GraphicsSettings::Find(world)) {
     // the ambient light of the settings lights the shadowed sides; keep a floor so figures never go black
     const Color a = settings->ambientLight();
     light.ambient = Color(std::max(a.r, ambientFloor) * 0.95f, std::max(a.g, ambientFloor) * 0.97f,
                           std::max(a.b, ambientFloor) * 1.05f, 1);
-    // one shadow map over the square the shadow distance spans around the point the camera looks at
-    shadows.radius = std::min(settings->shadowDistance() * 0.5f, 60.0f);
-    // most of what the camera sees lies beyond the point it looks at: move the square that way
-    const Vec3 fwd = eye.Rotation() * Vec3::Forward();
-    const float flat = std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z);
-    if (flat > 1e-3f) shadows.centre += Vec3(fwd.x / flat, 0, fwd.z / flat) * (shadows.radius * 0.25f);
+    shadows.distance = std::min(settings->shadowDistance(), camera.farClipPlane);
+    shadows.cascades = settings->shadowCascades();
+    shadows.stableFit = settings->shadowProjection() == ShadowProjection::StableFit;
     shadows.enabled = settings->shadowDistance() > 0;
   }
+  shadows.floor = shadowFloor;
+  shadows.ceiling = shadowCeiling;
   gl.SetLight(light);
   gl.SetShadows(shadows);
-  gl.SetCamera(ViewMatrix(eye),
-               Projection(camera->fieldOfView, static_cast<float>(width) / static_cast<float>(height),
-                          camera->nearClipPlane, camera->farClipPlane),
+  gl.SetCamera(ViewMatrix(eye), Projection(camera, static_cast<float>(width) / static_cast<float>(height)),
                eye.Position());
 
-  world.FindObjectsOfType(meshes_);
   for (MeshRenderer* renderer : meshes_) {
     if (!renderer->Enabled()) continue;
     const Material* material = renderer->DrawnMaterial();
     const Color color = material ? material->color : Color::White();
-    const bool unlit = material && material->IsTransparent();
+    const bool unlit = material && material->IsUnlit();
     gl.DrawMesh(ShapeOf(renderer->mesh), ModelMatrix(renderer->transform()), color, unlit);
   }
 
-  world.FindObjectsOfType(lines_);
   for (LineRenderer* line : lines_) {
     if (!line->Enabled() || line->positionCount() < 2) continue;
     line->WorldPositions(points_);
     gl.DrawGroundLine(points_, 0.5f * (line->startWidth + line->endWidth), line->color);
   }
 
-  world.FindObjectsOfType(effects_);
   for (ParticleEffect* effect : effects_) {
     for (const Particle& p : effect->Particles()) {
       const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;

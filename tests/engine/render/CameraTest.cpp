@@ -107,12 +107,55 @@ TEST_F(CameraTest, ScreenRayAndWorldToScreenAreInverse) {
   }
 }
 
+// A parallel projection: a point's pixel does not depend on its depth, the
+// picture is 2 × orthographicSize high, and every screen ray points straight
+// ahead from its pixel's place on the near plane.
+TEST_F(CameraTest, OrthographicCameraProjectsInParallel) {
+  Camera* cam = MakeCamera({0, 20, 0}, {90, 0, 0});  // looking straight down, picture up is +z
+  cam->orthographic = true;
+  cam->orthographicSize = 10;  // 20 m high, 20 × 16 / 9 m wide
+  const float halfWidth = 10 * cam->aspect();
+  for (float y : {0.0f, 5.0f, -30.0f}) {
+    ExpectNear(cam->WorldToScreenPoint({0, y, 0}), {640, 360, 20 - y}, 1e-3f, "centre at any depth");
+    ExpectNear(cam->WorldToScreenPoint({halfWidth, y, 10}), {1280, 720, 20 - y}, 1e-2f, "top right corner");
+  }
+  for (const Vec2 pixel : {Vec2(640, 360), Vec2(0, 0), Vec2(1000, 100)}) {
+    const Ray ray = cam->ScreenPointToRay(pixel);
+    ExpectNear(ray.direction, {0, -1, 0}, 1e-5f);
+    EXPECT_NEAR(ray.origin.y, 20 - cam->nearClipPlane, 1e-4f);
+    const Vec3 ground = ray.GetPoint(20 - cam->nearClipPlane);
+    const Vec3 screen = cam->WorldToScreenPoint(ground);
+    EXPECT_NEAR(screen.x, pixel.x, 0.05f);
+    EXPECT_NEAR(screen.y, pixel.y, 0.05f);
+    ExpectNear(cam->ScreenToWorldPoint(screen), ground, 1e-3f, "screen to world undoes world to screen");
+  }
+}
+
+// A camera with a target texture has that texture's pixels, whatever the screen.
+TEST_F(CameraTest, ATargetTextureGivesThePictureItsSize) {
+  Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0}, "Untagged");
+  RenderTexture map;
+  map.width = 300;
+  map.height = 150;
+  cam->targetTexture.resource = &map;
+  EXPECT_EQ(cam->pixelWidth(), 300);
+  EXPECT_EQ(cam->pixelHeight(), 150);
+  EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
+  cam->fieldOfView = 90;
+  ExpectNear(cam->WorldToScreenPoint({0, 10, 10}), {150, 150, 10}, 1e-3f, "the top edge of the texture");
+  RenderTexture other;
+  EXPECT_NE(other.id(), map.id()) << "textures are told apart";
+  cam->targetTexture.resource = nullptr;
+  EXPECT_EQ(cam->pixelWidth(), 1280);
+}
+
 TEST_F(CameraTest, FieldsAreReflected) {
   TypeRegistry registry;
   RegisterCameraTypes(registry);
   const TypeInfo* type = registry.Find("Camera");
   ASSERT_NE(type, nullptr);
-  for (const char* name : {"fieldOfView", "nearClipPlane", "farClipPlane"})
+  for (const char* name :
+       {"fieldOfView", "nearClipPlane", "farClipPlane", "orthographic", "orthographicSize", "targetTexture"})
     EXPECT_NE(type->FindField(name), nullptr) << name;
   Camera cam;
   EXPECT_FLOAT_EQ(*static_cast<float*>(type->FindField("fieldOfView")->address(static_cast<Component*>(&cam))), 60.0f);

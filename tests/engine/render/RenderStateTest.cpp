@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "common/Ray.h"
@@ -59,6 +60,26 @@ TEST(MeshRenderer, OwnMaterialIsACopyThatNothingElseSees) {
 // The state of the first component of an object in the world's dump.
 nlohmann::json DumpedState(const World& world, std::size_t objectIndex) {
   return DumpWorld(world)["objects"][objectIndex]["components"][0]["state"];
+}
+
+// What the renderer blends and what it lights: the unlit shader is always
+// blended; any other shader is blended once its alpha drops below 1 but stays lit.
+TEST(Material, TransparentByShaderOrAlphaUnlitByShaderOnly) {
+  struct Case {
+    const char* shader;
+    float alpha;
+    bool transparent, unlit;
+  };
+  for (const Case& c : {Case{Material::kStandard, 1, false, false}, Case{Material::kStandard, 0.5f, true, false},
+                        Case{Material::kUnlitAlphaWithFade, 1, true, true},
+                        Case{Material::kUnlitAlphaWithFade, 0.2f, true, true}, Case{"Custom/Other", 0.99f, true, false}}) {
+    SCOPED_TRACE(std::string(c.shader) + " alpha " + std::to_string(c.alpha));
+    Material m;
+    m.shader = c.shader;
+    m.color.a = c.alpha;
+    EXPECT_EQ(m.IsTransparent(), c.transparent);
+    EXPECT_EQ(m.IsUnlit(), c.unlit);
+  }
 }
 
 TEST(MeshRenderer, DumpShowsTheMaterialItDraws) {
@@ -122,6 +143,8 @@ TEST(RenderTypes, RegistersOnlyTheStateTypes) {
   EXPECT_EQ(registry.Find("Material")->category, TypeCategory::Resource);
   EXPECT_NE(registry.Find("LineRenderer"), nullptr);
   EXPECT_EQ(registry.Find("Camera"), nullptr);
+  ASSERT_NE(registry.Find("RenderTexture"), nullptr);
+  EXPECT_EQ(registry.Find("RenderTexture")->category, TypeCategory::Resource);
   const FieldInfo* mesh = registry.Find("MeshRenderer")->FindField("mesh");
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->type->enumEntries.size(), 6u);

@@ -1,28 +1,45 @@
 // Drawing into a real OpenGL context (SDL's offscreen driver when there is no
-// display): the HUD painter's shadows and text alignment, and the sun's shadow
-// map. Skipped when no context can be made.
+// display): the HUD painter's shadows and text alignment, the sun's shadow
+// cascades, multisampled frames, cameras that draw into a texture shown by a
+// RawImage, and translucent materials. Skipped when no context can be made.
 #include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <stb/stb_image.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/platform/GraphicsSettings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/OffscreenTarget.h"
 #include "engine/render/gl/UiPainter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/SdlWindow.h"
 #include "engine/window/UiRenderer.h"
 #include "engine/window/WindowShell.h"
+#include "engine/window/WorldRenderer.h"
 #include "support/TestWorld.h"
 
 namespace lh {
@@ -42,13 +59,16 @@ class GlFrame : public ::testing::Test {
     if (!window.Open(options, error)) GTEST_SKIP() << "no OpenGL context: " << error;
     ASSERT_TRUE(gl.Init(error)) << error;
     ASSERT_TRUE(painter.Init(ShellOptions().fontPath, error)) << error;
+    uiRenderer.SetTextures(&worldRenderer);
     w.world.SetScreenSize(kW, kH);
+    w.world.AddSystem(&settings);
     ui.Attach(w.world);
     canvas = w.world.CreateObject("Canvas");
     canvas->AddComponent<RectTransform>();
     canvas->AddComponent<Canvas>();
   }
   void TearDown() override {
+    worldRenderer.Release();
     painter.Shutdown();
     gl.Shutdown();
     window.Close();
@@ -61,6 +81,39 @@ class GlFrame : public ::testing::Test {
     rt->anchoredPosition = position;
     rt->sizeDelta = size;
     return o;
+  }
+
+  // A scene object with a mesh drawn in a material of the test's own.
+  MeshRenderer* Mesh(const char* name, Vec3 position, Vec3 scale, Color color,
+                     const char* shader = Material::kStandard) {
+    GameObject* o = w.world.CreateObject(name);
+    o->transform().SetPosition(position);
+    o->transform().SetLocalScale(scale);
+    auto* renderer = o->AddComponent<MeshRenderer>();
+    materials.emplace_back(std::make_unique<Material>());
+    materials.back()->color = color;
+    materials.back()->shader = shader;
+    renderer->sharedMaterial.resource = materials.back().get();
+    return renderer;
+  }
+  Camera* MakeCamera(const char* tag, Vec3 position, Vec3 euler) {
+    GameObject* o = w.world.CreateObject("Camera");
+    o->SetTag(tag);
+    o->transform().SetPosition(position);
+    o->transform().SetEulerAngles(euler);
+    auto* camera = o->AddComponent<Camera>();
+    camera->farClipPlane = 400;
+    return camera;
+  }
+  // The world through its cameras, then the UI, read back from the window.
+  std::vector<std::uint8_t> DrawWorld() {
+    worldRenderer.Draw(gl, w.world, kW, kH);
+    painter.Begin(kW, kH, 1.0f / 60);
+    uiRenderer.Draw(painter, w.world, kW, kH);
+    painter.End();
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(gl.ReadPixels(kW, kH, rgba));
+    return rgba;
   }
 
   // Paints the UI over a clear colour and reads the frame back (rows top first).
@@ -85,8 +138,11 @@ class GlFrame : public ::testing::Test {
   gl::GlRenderer gl;
   gl::UiPainter painter;
   UiRenderer uiRenderer;
+  WorldRenderer worldRenderer;
   UiSystem ui;
   test::TestWorld w;
+  GraphicsSettings settings;  // after the world: leaves it when destroyed first
+  std::vector<std::unique_ptr<Material>> materials;
   GameObject* canvas = nullptr;
 };
 
@@ -209,7 +265,7 @@ TEST_F(GlFrame, TheSunCastsTheShadowOfABox) {
     gl.SetLight(light);
     gl::ShadowOptions options;
     options.enabled = shadows;
-    options.radius = 8;
+    options.distance = 30;  // the ground is 20 m below the camera
     gl.SetShadows(options);
     gl.SetCamera(view, projection, Vec3(0, 20, 0));
     gl.DrawMesh(gl::MeshShape::Cube, ground, Color(0.8f, 0.8f, 0.8f, 1), false);
@@ -227,6 +283,229 @@ TEST_F(GlFrame, TheSunCastsTheShadowOfABox) {
   const std::vector<std::uint8_t> flat = frame(false);
   EXPECT_FALSE(gl.stats().shadowPass);
   EXPECT_NEAR(At(flat, px, y)[1], At(flat, mx, y)[1], 2);
+}
+
+// A slanted edge drawn without samples has only the box's and the sky's
+// colours; resolved from four samples, the pixels it crosses take colours in
+// between. The frame follows a new sample count or size without a new window.
+TEST_F(GlFrame, MultisampledFramesSoftenEdgesAndFollowTheSampleCount) {
+  const gl::Mat4 view{1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, -20, 1};  // above the origin, looking down
+  const float f = 1.0f / std::tan(0.5f), aspect = static_cast<float>(kW) / kH, n = 0.5f, fr = 100;
+  const gl::Mat4 projection{f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (fr + n) / (n - fr), -1, 0, 0, 2 * fr * n / (n - fr),
+                            0};
+  const float c = std::cos(0.35f) * 6, s = std::sin(0.35f) * 6;  // a 6 m square turned by 20°
+  const gl::Mat4 box{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+  gl::OffscreenTarget frame;
+  auto inBetween = [&](int samples) {
+    unsigned framebuffer = 0;
+    if (samples > 0) {
+      EXPECT_TRUE(frame.Ensure(gl::OffscreenTarget::Kind::Multisampled, kW, kH, samples));
+      framebuffer = frame.framebuffer();
+    }
+    gl.BeginFrame(kW, kH, Color::Black(), framebuffer);
+    gl.SetCamera(view, projection, Vec3(0, 20, 0));
+    gl.DrawMesh(gl::MeshShape::Cube, box, Color::White(), true);
+    gl.EndFrame();
+    if (framebuffer) frame.ResolveTo(0);
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(gl.ReadPixels(kW, kH, rgba));
+    int count = 0, white = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+      count += rgba[i] > 25 && rgba[i] < 230;
+      white += rgba[i] >= 230;
+    }
+    EXPECT_GT(white, 3000) << "the box is drawn";
+    return count;
+  };
+  EXPECT_EQ(inBetween(0), 0) << "one sample: every pixel is in or out";
+  const int softened = inBetween(4);
+  if (frame.samples() < 2) GTEST_SKIP() << "the driver gives no multisampling";
+  EXPECT_GE(frame.samples(), 4);
+  EXPECT_GT(softened, 100) << "pixels along the edge are mixed";
+
+  const unsigned four = frame.framebuffer();
+  EXPECT_TRUE(frame.Ensure(gl::OffscreenTarget::Kind::Multisampled, kW, kH, 4));
+  EXPECT_EQ(frame.framebuffer(), four) << "an unchanged frame is kept";
+  EXPECT_TRUE(frame.Ensure(gl::OffscreenTarget::Kind::Multisampled, kW, kH, 2));
+  EXPECT_GE(frame.samples(), 2) << "drivers may round a count up";
+  EXPECT_TRUE(frame.Ensure(gl::OffscreenTarget::Kind::Multisampled, kW / 2, kH, 2));
+  EXPECT_EQ(frame.width(), kW / 2);
+  frame.Release();
+  EXPECT_FALSE(frame.ready());
+}
+
+// A thin pole 10 m ahead of a low camera, with shadows out to 150 m: one map
+// over the whole distance is so coarse that the pole's shadow is lost, or
+// smeared into a faint blur; with four cascades the nearest one is small
+// enough to draw it as a full shadow.
+TEST_F(GlFrame, FourCascadesKeepTheShadowOfAThinPoleThatOneMapLoses) {
+  worldRenderer.sunDirection = Vec3(1, -1, 0.2f);  // the shadow falls to the right
+  MakeCamera(Camera::kMainCameraTag, Vec3(0, 3, 0), Vec3(20, 0, 0));
+  Mesh("Ground", Vec3(0, -0.1f, 100), Vec3(400, 0.2f, 400), Color(0.8f, 0.8f, 0.8f, 1));
+  Mesh("Pole", Vec3(0, 1, 10), Vec3(0.12f, 2, 0.12f), Color(0.8f, 0.8f, 0.8f, 1));
+  settings.SetShadowDistance(0);
+  const std::vector<std::uint8_t> unshadowed = DrawWorld();
+  settings.SetShadowDistance(150);
+  struct Case {
+    int cascades;
+    ShadowProjection projection;
+  };
+  for (const Case& c : {Case{1, ShadowProjection::StableFit}, Case{4, ShadowProjection::StableFit},
+                        Case{1, ShadowProjection::CloseFit}, Case{4, ShadowProjection::CloseFit}}) {
+    SCOPED_TRACE(std::to_string(c.cascades) + (c.projection == ShadowProjection::StableFit ? " stable" : " close"));
+    settings.SetShadowCascades(c.cascades);
+    settings.SetShadowProjection(c.projection);
+    const std::vector<std::uint8_t> rgba = DrawWorld();
+    EXPECT_EQ(gl.stats().shadowCascades, c.cascades);
+    // the deepest shadow on the ground: a full one takes the sun's share of the light (lit 212, shadowed 86)
+    int deepest = 0, shadowed = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+      const int darkening = unshadowed[i + 1] - rgba[i + 1];
+      deepest = std::max(deepest, darkening);
+      shadowed += darkening > 30;
+    }
+    if (c.cascades == 4) {
+      EXPECT_GT(deepest, 110) << "a full shadow";
+      EXPECT_GT(shadowed, 25) << "the pole's shadow, 2 m long and some 40 pixels on screen";
+    } else {
+      EXPECT_LT(deepest, 80) << "one coarse map loses the thin shadow or blurs it away";
+    }
+  }
+}
+
+// A camera drawing into a texture sees its own part of the world, from
+// above and in parallel projection, and a RawImage shows that picture while
+// the main camera keeps drawing the screen.
+TEST_F(GlFrame, RawImageShowsWhatItsCameraSees) {
+  RenderTexture map;
+  map.width = 64;
+  map.height = 64;
+  Camera* top = MakeCamera("Untagged", Vec3(100, 20, 0), Vec3(90, 0, 0));
+  top->orthographic = true;
+  top->orthographicSize = 5;  // 10 m across
+  top->targetTexture.resource = &map;
+  // a red field 4 m wide under the map camera; the main camera looks at the sky away from it
+  Mesh("Field", Vec3(100, 0, 0), Vec3(4, 0.2f, 4), Color::Red(), Material::kUnlitAlphaWithFade);
+  MakeCamera(Camera::kMainCameraTag, Vec3(0, 5, 0), Vec3(-30, 180, 0));
+  GameObject* panel = Widget("Map", Vec2(20, 20), Vec2(100, 100));
+  auto* image = panel->AddComponent<RawImage>();
+
+  const std::vector<std::uint8_t> bare = DrawWorld();
+  EXPECT_EQ(At(bare, 70, 70)[1], 255) << "without a texture the widget shows its colour";
+
+  image->texture.resource = &map;
+  const std::vector<std::uint8_t> rgba = DrawWorld();
+  EXPECT_NE(worldRenderer.TextureOf(map), 0u);
+  const std::uint8_t* middle = At(rgba, 70, 70);
+  EXPECT_GT(middle[0], 240);
+  EXPECT_LT(middle[1], 15) << "the field, seen from above";
+  const std::uint8_t* corner = At(rgba, 25, 25);  // 4.5 m off the middle: beside the field
+  EXPECT_GT(corner[2], 200) << "the sky around the field";
+  EXPECT_LT(corner[0], 180);
+  const std::uint8_t* screen = At(rgba, 300, 160);
+  EXPECT_EQ(screen[0], At(bare, 300, 160)[0]) << "the main camera still draws the screen";
+
+  image->color = Color(1, 1, 1, 0.5f);  // the tint multiplies the picture, alpha included
+  const std::vector<std::uint8_t> faded = DrawWorld();
+  EXPECT_NEAR(At(faded, 70, 70)[1], At(bare, 300, 160)[1] / 2.0f, 4) << "half the field, half the sky behind";
+}
+
+// Materials with an alpha below 1 are blended over what is behind them,
+// whichever shader they use, and so is a figure whose material is switched to
+// the unlit shader at run time with alpha = mean of r, g, b × a factor (the
+// demo character of the placement screen).
+TEST_F(GlFrame, TranslucentMaterialsBlendOverWhatIsBehind) {
+  MakeCamera(Camera::kMainCameraTag, Vec3(0, 10, 0), Vec3(90, 0, 0));
+  Mesh("Floor", Vec3(0, -0.1f, 0), Vec3(40, 0.2f, 40), Color::White(), Material::kUnlitAlphaWithFade);
+  settings.SetShadowDistance(0);
+  struct Case {
+    const char* name;
+    const char* shader;
+    Color color;
+    bool switchAtRunTime;
+    float expectedGreen;  // 0..255 at the centre
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"unlit, alpha 0.5", Material::kUnlitAlphaWithFade, Color(1, 0, 0, 0.5f), false, 127.5f, 3},
+      // lit: the red's green stays 0, so what shows of green is the white floor behind
+      {"standard, alpha 0.5", Material::kStandard, Color(1, 0, 0, 0.5f), false, 127.5f, 3},
+      {"standard switched to unlit", Material::kStandard, Color(0.2f, 0.4f, 0.9f, 1), true,
+       255 * (0.4f * 0.4f + 0.6f), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshRenderer* figure = Mesh("Figure", Vec3(0, 1, 0), Vec3(2, 2, 2), c.color, c.shader);
+    if (c.switchAtRunTime) {
+      Material& own = figure->material();
+      own.shader = Material::kUnlitAlphaWithFade;
+      const Color k = own.color;
+      own.color.a = (k.r + k.g + k.b) / 3 * 0.8f;  // alpha 0.4
+    }
+    const std::vector<std::uint8_t> rgba = DrawWorld();
+    EXPECT_NEAR(At(rgba, kW / 2, kH / 2)[1], c.expectedGreen, c.tolerance);
+    EXPECT_EQ(gl.stats().transparentMeshes, 2);
+    EXPECT_EQ(gl.stats().litMeshes, 0);
+    w.world.DestroyImmediate(&figure->gameObject());
+  }
+}
+
+// The shell reads the anti-aliasing every frame: one window shows hard edges
+// at 0 samples and softened ones, in its screenshot too, once the setting says 4.
+TEST(WindowShellAntiAliasing, FollowsTheSettingWithoutANewWindow) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world(1);
+  Input input;
+  GraphicsSettings settings;
+  world.AddSystem(&input);
+  world.AddSystem(&settings);
+  settings.SetAntiAliasing(0);
+  GameObject* eye = world.CreateObject("Camera");
+  eye->SetTag(Camera::kMainCameraTag);
+  eye->transform().SetPosition(Vec3(0, 20, 0));
+  eye->transform().SetEulerAngles(Vec3(90, 0, 0));
+  eye->AddComponent<Camera>();
+  Material white;
+  white.shader = Material::kUnlitAlphaWithFade;
+  GameObject* box = world.CreateObject("Box");
+  box->transform().SetEulerAngles(Vec3(0, 20, 0));
+  box->transform().SetLocalScale(Vec3(6, 1, 6));
+  box->AddComponent<MeshRenderer>()->sharedMaterial.resource = &white;
+
+  WindowShell shell;
+  ShellOptions options;
+  options.width = kW;
+  options.height = kH;
+  std::string error;
+  if (!shell.Open(world, input, options, error)) GTEST_SKIP() << "no window: " << error;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lh_aa_" + std::to_string(::getpid()) + ".png")).string();
+  const Color sky = WorldRenderer().sky;
+  auto softened = [&] {
+    shell.Frame(world, 1.0f / 60);
+    EXPECT_TRUE(shell.Screenshot(world, path, error)) << error;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgb = stbi_load(path.c_str(), &w, &h, &channels, 3);
+    EXPECT_NE(rgb, nullptr);
+    if (!rgb) return -1;
+    int mixed = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const int r = rgb[i * 3];
+      const bool isSky = std::abs(r - static_cast<int>(sky.r * 255 + 0.5f)) <= 2, isBox = r >= 253;
+      mixed += !isSky && !isBox;
+    }
+    stbi_image_free(rgb);
+    return mixed;
+  };
+  EXPECT_EQ(softened(), 0) << "no anti-aliasing: every pixel is the box's or the sky's";
+  settings.SetAntiAliasing(4);
+  EXPECT_GT(softened(), 100) << "four samples: the box's edges are mixed with the sky";
+  settings.SetAntiAliasing(0);
+  EXPECT_EQ(softened(), 0) << "and back";
+  shell.Close();
+  std::filesystem::remove(path);
+  world.RemoveSystem(&input);
+  world.RemoveSystem(&settings);
 }
 
 // The light's box: the centre maps to the middle of the map, the edges across

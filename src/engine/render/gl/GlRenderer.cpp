@@ -17,6 +17,7 @@ namespace {
 constexpr int kLit = 0;      // sun + ambient + shadow
 constexpr int kUnlit = 1;    // colour with alpha
 constexpr int kSprites = 2;  // unlit; vertices with a normal z of 2 are round sprites (xy from -1 to 1)
+constexpr int kLitTranslucent = 3;  // sun + ambient, no shadow, alpha kept
 
 // One program for everything; a per-vertex colour multiplies the uniform
 // colour (white for meshes). The lit mode is Lambert under the sun with a
@@ -28,43 +29,56 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
-uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec3 vRaw;
 out vec4 vColor;
-out vec4 vShadow;
+out vec3 vWorld;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vNormal = uNormalMat * aNormal;
   vRaw = aNormal;
   vColor = aColor;
-  vShadow = uLightViewProj * world;
+  vWorld = world.xyz;
   gl_Position = uViewProj * world;
 }
 )";
 
+// The sun's cascades share one depth texture, one square tile each. A
+// fragment takes the first cascade whose slice of the view reaches past its
+// view depth.
 const char* kFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec3 vRaw;
 in vec4 vColor;
-in vec4 vShadow;
+in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uMode;
-uniform int uShadowOn;
-uniform float uShadowTexel;
+uniform int uCascades;            // 0: no shadows
+uniform mat4 uLightViewProj[4];   // world to atlas coordinates (xy) and depth (z), 0 to 1
+uniform vec4 uCascadeFar;         // the view depth where each cascade ends
+uniform vec4 uCascadeTile[4];     // each cascade's tile in the atlas, one texel in from its edges
+uniform vec4 uCascadeBias;        // depth bias of a surface facing the sun, per cascade
+uniform vec4 uDepthAxis;          // view depth = dot(xyz, world) + w
+uniform vec2 uShadowTexel;        // one texel of the atlas
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
 float Sunlit(float facing) {
-  if (uShadowOn == 0) return 1.0;
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.0012, 0.0003, clamp(facing, 0.0, 1.0));
+  if (uCascades == 0) return 1.0;
+  float depth = dot(uDepthAxis.xyz, vWorld) + uDepthAxis.w;
+  if (depth > uCascadeFar[uCascades - 1]) return 1.0;
+  int c = 0;
+  for (int i = 0; i < 3; ++i)
+    if (i + 1 < uCascades && depth > uCascadeFar[i]) c = i + 1;
+  vec3 p = (uLightViewProj[c] * vec4(vWorld, 1.0)).xyz;
+  vec4 tile = uCascadeTile[c];
+  if (p.x <= tile.x || p.x >= tile.z || p.y <= tile.y || p.y >= tile.w || p.z >= 1.0) return 1.0;
+  float bias = uCascadeBias[c] * mix(4.0, 1.0, clamp(facing, 0.0, 1.0));
   // four filtered taps half a texel apart: each compares a 2 x 2 block, 16 texels in all
   float lit = 0.0;
   lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
@@ -81,14 +95,16 @@ void main() {
     if (r > 1.0) discard;
     base.a *= 1.0 - smoothstep(0.7, 1.0, r);
   }
-  if (uMode != 0) {
+  if (uMode == 1 || uMode == 2) {
     fragColor = base;
     return;
   }
   vec3 n = normalize(vNormal);
   vec3 toSun = -normalize(uLightDir);
   float facing = dot(n, toSun);
-  float diffuse = facing > 0.0 ? facing * Sunlit(facing) : 0.0;
+  // mode 3 (lit, translucent) is not in the shadow maps and takes no shadow
+  float sun = uMode == 0 ? Sunlit(facing) : 1.0;
+  float diffuse = facing > 0.0 ? facing * sun : 0.0;
   vec3 ambient = uAmbient * mix(0.7, 1.15, 0.5 + 0.5 * n.y);
   fragColor = vec4(base.rgb * (ambient + uLightColor * diffuse), base.a);
 }
@@ -152,12 +168,6 @@ unsigned Link(const char* vertex, const char* fragment, std::string& error) {
   return program;
 }
 
-// A unit vector; a (near) zero one points straight down.
-Vec3 Normalised(Vec3 v) {
-  const float l = v.Length();
-  return l > 1e-6f ? v / l : Vec3::Down();
-}
-
 // Normals go through the inverse transpose of the model's 3 × 3 part, so
 // squashed and stretched shapes stay lit right. The cofactor matrix is that up
 // to a factor (the determinant), and the shader normalises anyway.
@@ -174,6 +184,47 @@ std::array<float, 9> NormalMatrix(const Mat4& m) {
 
 const Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// How far a shape reaches from its centre, in its own units (a bounding sphere).
+float ShapeRadius(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Cube:
+      return 0.87f;
+    case MeshShape::Sphere:
+      return 0.5f;
+    case MeshShape::Capsule:
+      return 1.0f;
+    case MeshShape::Cylinder:
+      return 1.12f;
+    case MeshShape::Plane:
+      return 7.08f;
+    case MeshShape::Quad:
+      return 0.71f;
+    case MeshShape::Count:
+      break;
+  }
+  return 1.0f;
+}
+
+float RowLength(const Mat4& m, int row) {
+  return std::sqrt(m[row] * m[row] + m[4 + row] * m[4 + row] + m[8 + row] * m[8 + row]);
+}
+
+float ColumnLength(const Mat4& m, int column) {
+  const float* c = &m[static_cast<std::size_t>(column) * 4];
+  return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+}
+
+// Whether a mesh can touch a light box (a view-projection to [-1, 1]³): its
+// bounding sphere against the box, so a cascade skips what lies beside it.
+bool InLightBox(const Mat4& lightViewProj, MeshShape shape, const Mat4& model) {
+  const float radius =
+      ShapeRadius(shape) * std::max({ColumnLength(model, 0), ColumnLength(model, 1), ColumnLength(model, 2)});
+  const Vec3 c = Apply(lightViewProj, Vec3(model[12], model[13], model[14]));
+  return std::abs(c.x) <= 1 + radius * RowLength(lightViewProj, 0) &&
+         std::abs(c.y) <= 1 + radius * RowLength(lightViewProj, 1) &&
+         std::abs(c.z) <= 1 + radius * RowLength(lightViewProj, 2);
+}
+
 }  // namespace
 
 std::span<const ShaderSource> ShaderSources() {
@@ -184,39 +235,6 @@ std::span<const ShaderSource> ShaderSources() {
       {"depth.frag", true, kDepthFragment},
   };
   return sources;
-}
-
-Mat4 Multiply(const Mat4& a, const Mat4& b) {
-  Mat4 r{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
-      r[c * 4 + row] = s;
-    }
-  return r;
-}
-
-Mat4 LightViewProjection(Vec3 direction, Vec3 centre, float radius, int mapSize) {
-  const Vec3 f = Normalised(direction);
-  const Vec3 helper = std::abs(f.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  const Vec3 right = Normalised(Vec3::Cross(helper, f));
-  const Vec3 up = Vec3::Cross(f, right);
-  radius = std::max(radius, 0.5f);
-  // snap the centre across the light to whole texels
-  const float texel = 2 * radius / static_cast<float>(std::max(mapSize, 1));
-  const float cx = std::floor(Vec3::Dot(right, centre) / texel) * texel;
-  const float cy = std::floor(Vec3::Dot(up, centre) / texel) * texel;
-  const float cz = Vec3::Dot(f, centre);
-  // depth: casters up to a tall tree's height above the box, receivers below it
-  const float depth = radius + 30;
-  const float sx = 1 / radius, sz = 1 / depth;
-  Mat4 m{};
-  m[0] = right.x * sx, m[4] = right.y * sx, m[8] = right.z * sx, m[12] = -cx * sx;
-  m[1] = up.x * sx, m[5] = up.y * sx, m[9] = up.z * sx, m[13] = -cy * sx;
-  m[2] = f.x * sz, m[6] = f.y * sz, m[10] = f.z * sz, m[14] = -cz * sz;
-  m[15] = 1;
-  return m;
 }
 
 GlRenderer::~GlRenderer() { Shutdown(); }
@@ -240,7 +258,11 @@ bool GlRenderer::Init(std::string& error) {
   uMode_ = glGetUniformLocation(program_, "uMode");
   uLightViewProj_ = glGetUniformLocation(program_, "uLightViewProj");
   uShadowMap_ = glGetUniformLocation(program_, "uShadowMap");
-  uShadowOn_ = glGetUniformLocation(program_, "uShadowOn");
+  uCascades_ = glGetUniformLocation(program_, "uCascades");
+  uCascadeFar_ = glGetUniformLocation(program_, "uCascadeFar");
+  uCascadeTile_ = glGetUniformLocation(program_, "uCascadeTile");
+  uCascadeBias_ = glGetUniformLocation(program_, "uCascadeBias");
+  uDepthAxis_ = glGetUniformLocation(program_, "uDepthAxis");
   uShadowTexel_ = glGetUniformLocation(program_, "uShadowTexel");
   uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
   uDepthModel_ = glGetUniformLocation(depthProgram_, "uModel");
@@ -280,13 +302,13 @@ bool GlRenderer::Init(std::string& error) {
   return true;
 }
 
-bool GlRenderer::EnsureShadowMap(int size) {
-  if (shadowTex_ && shadowSize_ == size) return true;
+bool GlRenderer::EnsureShadowMap(int width, int height) {
+  if (shadowTex_ && shadowWidth_ == width && shadowHeight_ == height) return true;
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -299,9 +321,10 @@ bool GlRenderer::EnsureShadowMap(int size) {
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, output_);
   glBindTexture(GL_TEXTURE_2D, 0);
-  shadowSize_ = complete ? size : 0;
+  shadowWidth_ = complete ? width : 0;
+  shadowHeight_ = complete ? height : 0;
   if (!complete) {  // no shadows rather than a broken frame
     glDeleteTextures(1, &shadowTex_);
     shadowTex_ = 0;
@@ -321,16 +344,17 @@ void GlRenderer::Shutdown() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   shadowTex_ = shadowFbo_ = 0;
-  shadowSize_ = 0;
+  shadowWidth_ = shadowHeight_ = 0;
   glDeleteProgram(program_);
   glDeleteProgram(depthProgram_);
   ready_ = false;
 }
 
-void GlRenderer::BeginFrame(int width, int height, Color clear) {
+void GlRenderer::BeginFrame(int width, int height, Color clear, unsigned framebuffer) {
   width_ = width;
   height_ = height;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  output_ = framebuffer;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -362,7 +386,13 @@ void GlRenderer::DrawNow(MeshShape shape, const Mat4& model, Color color, int mo
 void GlRenderer::DrawMesh(MeshShape shape, const Mat4& model, Color color, bool unlit) {
   if (!ready_) return;
   const float dx = model[12] - eye_.x, dy = model[13] - eye_.y, dz = model[14] - eye_.z;
-  (unlit ? transparent_ : lit_).push_back({shape, model, color, dx * dx + dy * dy + dz * dz});
+  const float depth = dx * dx + dy * dy + dz * dz;
+  if (unlit)
+    transparent_.push_back({shape, model, color, depth, kUnlit});
+  else if (color.a < 1)
+    transparent_.push_back({shape, model, color, depth, kLitTranslucent});
+  else
+    lit_.push_back({shape, model, color, depth, kLit});
 }
 
 void GlRenderer::PushDynamic(Vec3 p, Vec3 n, Color c) {
@@ -422,33 +452,76 @@ void GlRenderer::DrawBillboard(Vec3 centre, float size, Color color) {
 }
 
 void GlRenderer::ShadowPass() {
-  const bool wanted = shadows_.enabled && shadows_.radius > 0 && !lit_.empty();
-  if (!wanted || !EnsureShadowMap(std::clamp(shadows_.mapSize, 256, 4096))) {
-    lightViewProj_ = kIdentity;
-    return;
-  }
-  lightViewProj_ = LightViewProjection(light_.direction, shadows_.centre, shadows_.radius, shadowSize_);
+  cascadeCount_ = 0;
+  const bool wanted = shadows_.enabled && shadows_.distance > 0 && !lit_.empty();
+  const int count = shadows_.cascades >= 4 ? 4 : shadows_.cascades >= 2 ? 2 : 1;
+  const int tile = std::clamp(shadows_.mapSize, 256, 4096);
+  // tiles side by side, two rows for four
+  const int columns = count == 1 ? 1 : 2, rows = count == 4 ? 2 : 1;
+  if (!wanted || !EnsureShadowMap(tile * columns, tile * rows)) return;
+
+  const ViewVolume volume = ViewVolumeOf(view_, projection_, eye_);
+  const std::vector<float> splits = CascadeSplits(count, volume.nearPlane, shadows_.distance);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
+  glViewport(0, 0, shadowWidth_, shadowHeight_);
   glEnable(GL_DEPTH_TEST);  // without it nothing is written to the map
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(depthProgram_);
-  glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, lightViewProj_.data());
   // both faces cast (flat boxes and planes have no back), pushed back a little against acne
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
-  for (const Queued& q : lit_) {
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(q.shape)];
-    glUniformMatrix4fv(uDepthModel_, 1, GL_FALSE, q.model.data());
-    glBindVertexArray(mesh.vao);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+  const float tw = 1.0f / static_cast<float>(columns), th = 1.0f / static_cast<float>(rows);
+  const float texelX = 1.0f / static_cast<float>(shadowWidth_), texelY = 1.0f / static_cast<float>(shadowHeight_);
+  for (int i = 0; i < count; ++i) {
+    const std::vector<Vec3> points = ClipToBand(
+        SliceCorners(volume, splits[static_cast<std::size_t>(i)], splits[static_cast<std::size_t>(i) + 1]),
+        shadows_.floor, shadows_.ceiling);
+    const int column = i % columns, row = i / columns;
+    const std::size_t k = static_cast<std::size_t>(cascadeCount_);
+    cascadeFar_[k] = splits[static_cast<std::size_t>(i) + 1];
+    if (points.empty()) {  // this slice sees nothing that takes a shadow: a tile that lights everything
+      cascadeToAtlas_[k] = kIdentity;
+      cascadeTile_[k * 4 + 0] = cascadeTile_[k * 4 + 2] = 2;  // outside every coordinate
+      cascadeTile_[k * 4 + 1] = cascadeTile_[k * 4 + 3] = 2;
+      cascadeBias_[k] = 0;
+      ++cascadeCount_;
+      continue;
+    }
+    const CascadeFit fit = shadows_.stableFit ? StableFit(light_.direction, points, tile)
+                                              : CloseFit(light_.direction, points, tile);
+    // [-1, 1] of the light box to this cascade's tile of the atlas (depth to 0..1)
+    Mat4 toTile{};
+    toTile[0] = 0.5f * tw, toTile[12] = (static_cast<float>(column) + 0.5f) * tw;
+    toTile[5] = 0.5f * th, toTile[13] = (static_cast<float>(row) + 0.5f) * th;
+    toTile[10] = 0.5f, toTile[14] = 0.5f;
+    toTile[15] = 1;
+    cascadeToAtlas_[k] = Multiply(toTile, fit.lightViewProjection);
+    cascadeTile_[k * 4 + 0] = static_cast<float>(column) * tw + texelX;
+    cascadeTile_[k * 4 + 1] = static_cast<float>(row) * th + texelY;
+    cascadeTile_[k * 4 + 2] = static_cast<float>(column + 1) * tw - texelX;
+    cascadeTile_[k * 4 + 3] = static_cast<float>(row + 1) * th - texelY;
+    // three quarters of a texel along the light for a surface facing the sun (four for a grazing one)
+    cascadeBias_[k] = 0.75f * fit.texel / fit.depthRange;
+    ++cascadeCount_;
+
+    glViewport(column * tile, row * tile, tile, tile);
+    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, fit.lightViewProjection.data());
+    for (const Queued& q : lit_) {
+      if (!InLightBox(fit.lightViewProjection, q.shape, q.model)) continue;
+      const GpuMesh& mesh = meshes_[static_cast<std::size_t>(q.shape)];
+      glUniformMatrix4fv(uDepthModel_, 1, GL_FALSE, q.model.data());
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++stats_.shadowDraws;
+    }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, output_);
   glViewport(0, 0, width_, height_);
   stats_.shadowPass = true;
+  stats_.shadowCascades = cascadeCount_;
 }
 
 void GlRenderer::FlushDynamic() {
@@ -479,12 +552,22 @@ void GlRenderer::EndFrame() {
   glDisable(GL_BLEND);
   glUseProgram(program_);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.data());
-  glUniformMatrix4fv(uLightViewProj_, 1, GL_FALSE, lightViewProj_.data());
+  glUniform1i(uCascades_, cascadeCount_);
+  if (cascadeCount_ > 0) {
+    glUniformMatrix4fv(uLightViewProj_, cascadeCount_, GL_FALSE, cascadeToAtlas_[0].data());
+    glUniform4fv(uCascadeTile_, cascadeCount_, cascadeTile_.data());
+  }
+  glUniform4f(uCascadeFar_, cascadeFar_[0], cascadeFar_[1], cascadeFar_[2], cascadeFar_[3]);
+  glUniform4f(uCascadeBias_, cascadeBias_[0], cascadeBias_[1], cascadeBias_[2], cascadeBias_[3]);
+  {
+    const ViewVolume v = ViewVolumeOf(view_, projection_, eye_);
+    glUniform4f(uDepthAxis_, v.forward.x, v.forward.y, v.forward.z, -Vec3::Dot(v.forward, eye_));
+  }
   glUniform3f(uLightDir_, light_.direction.x, light_.direction.y, light_.direction.z);
   glUniform3f(uLightColor_, light_.color.r, light_.color.g, light_.color.b);
   glUniform3f(uAmbient_, light_.ambient.r, light_.ambient.g, light_.ambient.b);
-  glUniform1i(uShadowOn_, stats_.shadowPass ? 1 : 0);
-  glUniform1f(uShadowTexel_, shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+  glUniform2f(uShadowTexel_, shadowWidth_ > 0 ? 1.0f / static_cast<float>(shadowWidth_) : 0.0f,
+              shadowHeight_ > 0 ? 1.0f / static_cast<float>(shadowHeight_) : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, stats_.shadowPass ? shadowTex_ : 0);
   glUniform1i(uShadowMap_, 0);
@@ -494,11 +577,13 @@ void GlRenderer::EndFrame() {
   lit_.clear();
 
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // colour blends by alpha; the target's alpha stays opaque, so a camera's
+  // texture shows no holes where translucent things cover the sky
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  std::sort(transparent_.begin(), transparent_.end(),
-            [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
-  for (const Queued& t : transparent_) DrawNow(t.shape, t.model, t.color, kUnlit);
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+  for (const Queued& t : transparent_) DrawNow(t.shape, t.model, t.color, t.mode);
   stats_.transparentMeshes = static_cast<int>(transparent_.size());
   transparent_.clear();
   FlushDynamic();

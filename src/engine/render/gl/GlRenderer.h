@@ -9,11 +9,9 @@
 #include "common/Color.h"
 #include "common/Vec3.h"
 #include "engine/render/gl/GlMeshes.h"
+#include "engine/render/gl/ShadowCascades.h"
 
 namespace lh::gl {
-
-// Column-major 4 × 4 matrix, as OpenGL takes it.
-using Mat4 = std::array<float, 16>;
 
 struct DrawLight {
   Vec3 direction{0.3f, -1.0f, 0.4f};  // the way the light travels, need not be normalised
@@ -21,21 +19,22 @@ struct DrawLight {
   Color ambient{0.35f, 0.35f, 0.4f, 1};
 };
 
-// The sun's shadow: one depth map, an orthographic box along the light that
-// covers a square of side 2 × radius around the centre (the point the camera
-// looks at). No shadows when disabled or the radius is 0.
+// The sun's shadow: 1, 2 or 4 cascades, each a square depth map, that split
+// the camera's view from its near plane to distance (a view depth, metres).
+// Each cascade's light box is fitted to its slice of the view, cut to the band
+// of heights where shadows fall (no texels spent on the sky or under the
+// ground): a close fit (tightest, shimmers while the camera moves) or a stable
+// fit (a sphere around the slice, snapped to texels). No shadows when
+// disabled or the distance is 0.
 struct ShadowOptions {
   bool enabled = true;
-  Vec3 centre{};
-  float radius = 20;
-  int mapSize = 1024;  // texels along one side
+  float distance = 40;    // metres of view depth; 0: no shadows
+  int cascades = 1;       // 1, 2 or 4
+  bool stableFit = true;  // false: close fit
+  float floor = -1;       // lowest receiving surface, metres
+  float ceiling = 12;     // highest receiving surface, metres (casters above it reach in along the light)
+  int mapSize = 1024;     // texels along one side of each cascade's map
 };
-
-// Builds the light's view-projection for a shadow box (exposed for tests): x
-// and y span [-radius, radius] across the light, depth runs along it. The
-// centre is snapped to whole texels so the map does not shimmer as the camera
-// moves.
-Mat4 LightViewProjection(Vec3 direction, Vec3 centre, float radius, int mapSize);
 
 // The OpenGL 3.3 core draw layer: primitive meshes, a lit and an unlit
 // transparent material, ribbons for lines and billboards for particles, and a
@@ -52,13 +51,16 @@ class GlRenderer {
   bool Init(std::string& error);  // false with a reason when shaders fail
   void Shutdown();
 
-  void BeginFrame(int width, int height, Color clear);
+  // Starts a frame drawn into framebuffer (0: the window; else an
+  // OffscreenTarget's) of width × height pixels, cleared to clear.
+  void BeginFrame(int width, int height, Color clear, unsigned framebuffer = 0);
   void SetCamera(const Mat4& view, const Mat4& projection, Vec3 eye);
   void SetLight(const DrawLight& light) { light_ = light; }
   void SetShadows(const ShadowOptions& shadows) { shadows_ = shadows; }
 
-  // Meshes are queued and drawn in EndFrame: the lit ones into the shadow map
-  // and then the frame, the unlit (transparent) ones back to front after them.
+  // Meshes are queued and drawn in EndFrame: the opaque lit ones into the
+  // shadow maps and then the frame, the transparent ones (unlit, or with an
+  // alpha below 1: lit but not shadowed) back to front after them.
   void DrawMesh(MeshShape shape, const Mat4& model, Color color, bool unlit);
   // A flat ribbon through the points, facing up, with round joints and a soft
   // dark edge (lines drawn on the ground).
@@ -67,13 +69,15 @@ class GlRenderer {
   void DrawBillboard(Vec3 centre, float size, Color color);
   void EndFrame();
 
-  // The framebuffer as tightly packed RGBA rows, top row first.
+  // The bound framebuffer as tightly packed RGBA rows, top row first.
   bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
 
   // What the last frame drew (for the benchmark and tests).
   struct Stats {
     int litMeshes = 0, transparentMeshes = 0, dynamicVertices = 0;
     bool shadowPass = false;
+    int shadowCascades = 0;  // maps drawn this frame
+    int shadowDraws = 0;     // meshes drawn into them, summed over the cascades
   };
   const Stats& stats() const { return stats_; }
 
@@ -87,34 +91,40 @@ class GlRenderer {
     Mat4 model;
     Color color;
     float depth;
+    int mode;
   };
 
   void DrawNow(MeshShape shape, const Mat4& model, Color color, int mode);
   void ShadowPass();
   void FlushDynamic();
-  bool EnsureShadowMap(int size);
+  bool EnsureShadowMap(int width, int height);
   void PushDynamic(Vec3 p, Vec3 n, Color c);
 
   unsigned program_ = 0, depthProgram_ = 0;
   int uViewProj_ = -1, uModel_ = -1, uNormalMat_ = -1, uColor_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1,
-      uMode_ = -1, uLightViewProj_ = -1, uShadowMap_ = -1, uShadowOn_ = -1, uShadowTexel_ = -1;
+      uMode_ = -1, uLightViewProj_ = -1, uShadowMap_ = -1, uCascades_ = -1, uCascadeFar_ = -1, uCascadeTile_ = -1,
+      uCascadeBias_ = -1, uDepthAxis_ = -1, uShadowTexel_ = -1;
   int uDepthViewProj_ = -1, uDepthModel_ = -1;
   std::array<GpuMesh, static_cast<std::size_t>(MeshShape::Count)> meshes_{};
   unsigned dynVao_ = 0, dynVbo_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
-  int shadowSize_ = 0;
+  int shadowWidth_ = 0, shadowHeight_ = 0;  // the atlas of cascade maps, texels
+  // this frame's cascades: world to atlas coordinates, where each ends (view depth), its tile, its depth bias
+  std::array<Mat4, kMaxCascades> cascadeToAtlas_{};
+  std::array<float, kMaxCascades> cascadeFar_{}, cascadeBias_{};
+  std::array<float, 4 * kMaxCascades> cascadeTile_{};
+  int cascadeCount_ = 0;
   std::vector<float> dynamic_;  // position + normal + colour (10 floats) per vertex
   std::vector<Queued> lit_, transparent_;
-  Mat4 view_{}, projection_{}, viewProj_{}, lightViewProj_{};
+  Mat4 view_{}, projection_{}, viewProj_{};
   Vec3 eye_{};
   DrawLight light_;
   ShadowOptions shadows_;
   int width_ = 0, height_ = 0;
+  unsigned output_ = 0;  // the framebuffer this frame is drawn into
   Stats stats_;
   bool ready_ = false;
 };
-
-Mat4 Multiply(const Mat4& a, const Mat4& b);
 
 // The renderer's shader bodies, without their version line (the renderer
 // prefixes "#version 330 core"; the same bodies must also compile as

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 
@@ -90,6 +91,14 @@ void UiPainter::FillTriangle(float x1, float y1, float x2, float y2, float x3, f
   if (!ready_ || color.a <= 0) return;
   ImGui::GetBackgroundDrawList()->AddTriangleFilled(ImVec2(x1, Flip(y1)), ImVec2(x2, Flip(y2)), ImVec2(x3, Flip(y3)),
                                                     ToImColor(color));
+}
+
+void UiPainter::Picture(float x, float y, float w, float h, unsigned texture, Color tint) {
+  if (!ready_ || texture == 0 || tint.a <= 0) return;
+  // ImGui's first texture coordinate is the top left: the texture's last row
+  ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)),
+                                           ImVec2(x, Flip(y + h)), ImVec2(x + w, Flip(y)), ImVec2(0, 1), ImVec2(1, 0),
+                                           ToImColor(tint));
 }
 
 void UiPainter::Text(float x, float y, float w, float h, std::string_view text, float size, Color color,

@@ -32,6 +32,9 @@ class UiPainter {
   void StrokeRect(float x, float y, float w, float h, Color color, float thickness, float rounding = 0);
   void FillCircle(float cx, float cy, float radius, Color color);
   void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3, Color color);
+  // A GL texture (rows bottom first, as a framebuffer's) stretched over the
+  // box and multiplied by tint.
+  void Picture(float x, float y, float w, float h, unsigned texture, Color tint);
   // Text in the box (x, y, w, h) in pixels of height size, wrapped at the box's
   // width (a width of 0 never wraps) and aligned line by line.
   void Text(float x, float y, float w, float h, std::string_view text, float size, Color color, TextAlign align,
