@@ -241,6 +241,26 @@ TEST_F(PlacementContent, EveryPlacementSceneHasItsFixedParts) {
       ASSERT_NE(speed, nullptr);
       EXPECT_EQ(FindComponent(*speed, "Dropdown")->at("fields").at("options").size(), 5u);
       EXPECT_EQ(placement->at("state").at("coins"), LevelData().at("levels")[0].at("playerCoins"));
+
+      // The map tab is a live view of the field from straight above: a
+      // picture in the panel fed by an orthographic camera looking down that
+      // is not the main camera.
+      const json* map = FindObject(r.dump, placement->at("fields").at("topDownMapPanel").get<std::string>() + "/Map");
+      ASSERT_NE(map, nullptr);
+      const json* picture = FindComponent(*map, "RawImage");
+      ASSERT_NE(picture, nullptr);
+      const json texture = picture->at("fields").at("texture");
+      ASSERT_TRUE(texture.is_string());
+      int mapCameras = 0;
+      for (const json& o : r.dump.at("objects")) {
+        const json* camera = FindComponent(o, "Camera");
+        if (!camera || camera->at("fields").at("targetTexture") != texture) continue;
+        ++mapCameras;
+        EXPECT_NE(o.at("tag"), "MainCamera");
+        EXPECT_EQ(camera->at("fields").at("orthographic"), true);
+        EXPECT_NEAR(o.at("eulerAngles")[0].get<double>(), 90.0, 1e-3) << "the map camera looks straight down";
+      }
+      EXPECT_EQ(mapCameras, 1);
     }
     EXPECT_EQ(controllers, 1);
   }
