@@ -410,6 +410,20 @@ void AssetDatabase::LoadSceneNow(World& world, std::string_view name) {
   world.LoadSceneNow(std::string(name));
 }
 
+std::unique_ptr<Template> AssetDatabase::BuildSceneForCheck(std::string_view name) {
+  detail::AssetStore& s = *store_;
+  auto file = s.sceneFiles.find(name);
+  if (file == s.sceneFiles.end()) return nullptr;
+  std::vector<std::string> errors;
+  auto doc = detail::ReadJsonFile(file->second, DisplayName(file->second), errors);
+  if (!doc) return nullptr;
+  auto staging = std::make_unique<Template>("scene " + std::string(name));
+  detail::Builder builder(*this, s, nullptr, staging.get(), errors);
+  builder.BuildScene(*doc, DisplayName(file->second));
+  if (!errors.empty()) return nullptr;
+  return staging;
+}
+
 void AssetDatabase::BuildScene(World& world, const std::string& name) {
   bool unknown = false;
   std::string problem = SceneProblem(*this, *store_, name, unknown);
@@ -453,6 +467,11 @@ std::vector<std::string> AssetDatabase::TemplateNames() const {
 std::filesystem::path AssetDatabase::TemplateFile(std::string_view name) const {
   auto it = store_->templateFiles.find(name);
   return it == store_->templateFiles.end() ? std::filesystem::path() : it->second;
+}
+
+std::filesystem::path AssetDatabase::SceneFile(std::string_view name) const {
+  auto it = store_->sceneFiles.find(name);
+  return it == store_->sceneFiles.end() ? std::filesystem::path() : it->second;
 }
 
 std::filesystem::path AssetDatabase::ResourceFile(std::string_view name) const {

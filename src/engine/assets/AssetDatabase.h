@@ -101,10 +101,17 @@ class AssetDatabase : public WorldSystem {
   // should pass over assets that are broken, which CheckAll reports anyway.
   using ContentCheck = std::function<void(AssetDatabase& assets, std::vector<std::string>& problems)>;
   void AddContentCheck(ContentCheck check);
+  // The scene's objects built into a template of their own, where nothing
+  // wakes (template copies expanded, references set): for a content check
+  // that must see what a scene holds. The scene's top-level objects are the
+  // root's children, in file order. nullptr when there is no such scene or
+  // its file is broken (CheckAll reports that).
+  std::unique_ptr<Template> BuildSceneForCheck(std::string_view name);
   // Every template's name, sorted, and the file that holds one (empty when
   // there is no such template): what a content check walks.
   std::vector<std::string> TemplateNames() const;
   std::filesystem::path TemplateFile(std::string_view name) const;
+  std::filesystem::path SceneFile(std::string_view name) const;  // empty when there is no such scene
   // The file that holds a resource (empty when there is no such resource).
   std::filesystem::path ResourceFile(std::string_view name) const;
 

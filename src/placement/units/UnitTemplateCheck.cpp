@@ -1,8 +1,13 @@
 #include "placement/units/UnitTemplateCheck.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/core/Template.h"
+#include "engine/fx/AudioSource.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Slider.h"
 #include "placement/units/Archer.h"
@@ -29,6 +34,25 @@ void CheckTemplate(const lh::GameObject& root, const std::string& file, std::vec
   } else if (!bar->gameObject().GetComponent<lh::Slider>()) {
     problems.push_back(lh::AssetError::Format(file, ChildPointer(ChildPointer("", *health), *bar) + "/components",
                                               std::string("\"") + Unit::kHealthbarChild + "\" needs a Slider"));
+  }
+  // What going dormant and waking switch on the root: without them a troop
+  // either never stops or never starts fighting.
+  if (!root.GetComponent<lh::NavMeshAgent>())
+    problems.push_back(lh::AssetError::Format(file, "/components", "a unit needs a NavMeshAgent on its root"));
+  if (!root.GetComponent<lh::Collider>())
+    problems.push_back(lh::AssetError::Format(file, "/components", "a unit needs a collider on its root"));
+  if (!root.GetComponent<lh::AudioSource>())
+    problems.push_back(lh::AssetError::Format(file, "/components", "a unit needs an AudioSource on its root"));
+  if (const lh::Animator* animator = root.GetComponent<lh::Animator>(); !animator) {
+    problems.push_back(lh::AssetError::Format(file, "/components", "a unit needs an Animator on its root"));
+  } else if (const lh::AnimatorController* controller = animator->controller.Get()) {
+    for (const char* parameter : {Unit::kStart, Unit::kAttacking}) {
+      const int at = controller->FindParameter(parameter);
+      if (at < 0 || controller->parameters[static_cast<std::size_t>(at)].type != lh::AnimatorParameterType::Bool)
+        problems.push_back(lh::AssetError::Format(
+            file, "/components/Animator/controller",
+            "the unit's animator controller needs a Bool parameter \"" + std::string(parameter) + "\""));
+    }
   }
   if (const Archer* archer = root.GetComponent<Archer>()) {
     const lh::GameObject* arrow = archer->arrow.root;

@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr const char* kFieldWithArmy =
+    R"({"objects": [{"name": "Ground"}, {"name": "Enemy army", "position": [-10, 0, 4], "components": {"EnemyArmy": {}}}]})";
+
 TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
   struct Case {
     const char* what;
@@ -38,7 +41,7 @@ TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
     SCOPED_TRACE(c.what);
     lh::test::ScratchAssets scratch("placement_level_check");
     scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
-    scratch.Write("scenes/Field.json", R"({"objects": []})");
+    scratch.Write("scenes/Field.json", kFieldWithArmy);
     scratch.Write("templates/Grunt.json", R"({"tag": "Enemy"})");
     if (c.file) scratch.Write("resources/Level data.json", c.file);
     placement_test::PlacementWorld p(scratch);
@@ -56,6 +59,53 @@ TEST(LevelDataCheck, ABrokenFileIsReportedOnceByTheFileCheck) {
   AddLevelDataContentCheck(*p.db);
   EXPECT_EQ(p.db->CheckAll(),
             std::vector<std::string>{"assets/resources/Level data.json: /levels/0/scene: unknown scene \"Nowhere\""});
+}
+
+}  // namespace
+
+namespace {
+
+// The scenes that play levels: one enemy army each, on even whole x and z,
+// wherever it stands in the scene (inside a template copy too).
+TEST(LevelDataCheck, EveryLevelSceneHoldsOneEnemyArmyOnEvenCoordinates) {
+  struct Case {
+    const char* what;
+    const char* scene;  // scenes/Field.json
+    std::vector<std::string> problems;
+  };
+  const std::string at = "assets/scenes/Field.json: ";
+  const Case cases[] = {
+      {"one army on even coordinates", kFieldWithArmy, {}},
+      {"the army inside a template copy, moved by its parent",
+       R"({"objects": [{"name": "Side", "position": [-4, 0, 2], "children": [{"name": "Army", "template": "Army"}]}]})",
+       {}},
+      {"no army", R"({"objects": [{"name": "Ground"}]})",
+       {at + "/objects: a placement scene needs exactly one EnemyArmy; it has 0"}},
+      {"two armies",
+       R"({"objects": [{"name": "A", "position": [-10, 0, 0], "components": {"EnemyArmy": {}}},
+                       {"name": "B", "position": [-20, 0, 0], "components": {"EnemyArmy": {}}}]})",
+       {at + "/objects: a placement scene needs exactly one EnemyArmy; it has 2"}},
+      {"an odd x", R"({"objects": [{"name": "Ground"}, {"name": "Army", "position": [-9, 0, 4], "components": {"EnemyArmy": {}}}]})",
+       {at + "/objects/1/position: the enemy army must stand on even whole x and z, or the player's grid does not "
+             "line up with its formation"}},
+      {"a fractional z under a parent",
+       R"({"objects": [{"name": "Side", "position": [0, 0, 0.5], "children": [
+            {"name": "Ground"}, {"name": "Army", "position": [-10, 0, 0], "components": {"EnemyArmy": {}}}]}]})",
+       {at + "/objects/0/children/1/position: the enemy army must stand on even whole x and z, or the player's grid "
+             "does not line up with its formation"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lh::test::ScratchAssets scratch("placement_level_check");
+    scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
+    scratch.Write("scenes/Field.json", c.scene);
+    scratch.Write("templates/Army.json", R"({"position": [-6, 0, 2], "components": {"EnemyArmy": {}}})");
+    scratch.Write("resources/Level data.json",
+                  R"({"type": "LevelData", "levels": [{"gridSize": 0, "units": [], "scene": "Field"}]})");
+    placement_test::PlacementWorld p(scratch);
+    AddLevelDataContentCheck(*p.db);
+    EXPECT_EQ(p.db->CheckAll(), c.problems);
+  }
 }
 
 }  // namespace

@@ -164,6 +164,44 @@ TEST_F(UnitAssetsTest, AnArrowFromItsTemplateTakesItsOwnersTag) {
   EXPECT_EQ((*dumped)["state"]["archerTag"], "Knight");
 }
 
+TEST_F(UnitAssetsTest, AUnitTemplateMissingWhatDormancySwitchesIsNamedWithItsPlace) {
+  struct Case {
+    const char* what;
+    const char* components;  // beside the Unit on the root
+    std::vector<std::string> expected;
+  };
+  const std::string at = "assets/templates/Broken.json: ";
+  const Case cases[] = {
+      {"everything there", R"("NavMeshAgent": {}, "BoxCollider": {}, "AudioSource": {}, "Animator": {"controller": "Fighter"})",
+       {}},
+      {"no agent", R"("BoxCollider": {}, "AudioSource": {}, "Animator": {})",
+       {at + "/components: a unit needs a NavMeshAgent on its root"}},
+      {"no collider, no sound", R"("NavMeshAgent": {}, "Animator": {})",
+       {at + "/components: a unit needs a collider on its root",
+        at + "/components: a unit needs an AudioSource on its root"}},
+      {"no animator", R"("NavMeshAgent": {}, "SphereCollider": {}, "AudioSource": {})",
+       {at + "/components: a unit needs an Animator on its root"}},
+      {"a controller without the unit's parameters",
+       R"("NavMeshAgent": {}, "BoxCollider": {}, "AudioSource": {}, "Animator": {"controller": "Door"})",
+       {at + "/components/Animator/controller: the unit's animator controller needs a Bool parameter \"Start\"",
+        at + "/components/Animator/controller: the unit's animator controller needs a Bool parameter \"Attacking\""}},
+  };
+  scratch.Write("resources/Fighter.json", R"({"type": "AnimatorController", "parameters": [
+    {"name": "Start", "type": "Bool"}, {"name": "Attacking", "type": "Bool"}], "states": [{"name": "Idle"}]})");
+  scratch.Write("resources/Door.json", R"({"type": "AnimatorController", "parameters": [
+    {"name": "Start", "type": "Trigger"}], "states": [{"name": "Shut"}]})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.Write("templates/Broken.json", std::string(R"({"components": {"Unit": {}, )") + c.components +
+                                               R"(}, "children": [{"name": "Health", "children": [
+                                               {"name": "Healthbar", "components": {"Slider": {}}}]}]})");
+    lh::AssetDatabase assets(scratch.Dir(), types);
+    std::vector<std::string> problems;
+    CheckUnitTemplates(assets, problems);
+    EXPECT_EQ(problems, c.expected);
+  }
+}
+
 TEST_F(UnitAssetsTest, AUnitTemplateWithoutItsHealthBarOrWithABadArrowIsNamedWithItsPlace) {
   struct Case {
     const char* what;
@@ -187,9 +225,14 @@ TEST_F(UnitAssetsTest, AUnitTemplateWithoutItsHealthBarOrWithABadArrowIsNamedWit
        "assets/templates/Broken.json: /components/Archer/arrow: the arrow \"Ragdoll\" needs an Arrow and a Rigidbody "
        "on its root"},
   };
+  // The parts on the root that going dormant and waking switch, for the
+  // cases above that are about something else.
+  const std::string root = R"("NavMeshAgent": {}, "CapsuleCollider": {}, "AudioSource": {}, "Animator": {}, )";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scratch.Write("templates/Broken.json", c.file);
+    std::string file = c.file;
+    file.insert(file.find("\"Unit\""), root);
+    scratch.Write("templates/Broken.json", file);
     lh::AssetDatabase assets(scratch.Dir(), types);
     std::vector<std::string> problems;
     CheckUnitTemplates(assets, problems);
