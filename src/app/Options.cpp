@@ -57,6 +57,7 @@ Options ParseOptions(int argc, char** argv, std::optional<int>& exitStatus) {
   cli.add_option("--data-dir", o.dataDir, "Where the stored settings live (default: the per-user data folder)");
   cli.add_option("--assets", o.assetsDir, "The assets folder to load")->check(CLI::ExistingDirectory);
   cli.add_option("--screenshot", o.screenshotFile, "PNG of the last frame (needs a window: not with --headless)");
+  cli.add_flag("--touch", o.touch, "Play as on a touch screen: scenes show their touch controls");
   cli.add_flag("--check-assets", o.checkAssets, "Load and validate every asset, report, exit 0 or 1");
   try {
     cli.parse(argc, argv);

@@ -48,6 +48,7 @@ struct Systems::Impl {
     world.AddSystem(&audio);
     world.AddSystem(&physics);
     world.AddSystem(&nav);
+    application.SetTouchScreen(options.touch);
     world.AddSystem(&application);
     world.AddSystem(&graphics);
     world.AddSystem(&prefsSystem);
@@ -116,6 +117,7 @@ nlohmann::json Systems::Dump() const {
 
   dump["masterVolume"] = lh::FloatToJson(impl_->audio.masterVolume());
   dump["targetFrameRate"] = impl_->application.targetFrameRate();
+  dump["touchScreen"] = impl_->application.touchScreen();
   nlohmann::json graphicsFields = nlohmann::json::object(), graphics = nlohmann::json::object();
   lh::FieldsToJson(lh::TypeOf<lh::GraphicsSettings>(), &impl_->graphics, graphicsFields, graphics);
   dump["graphics"] = std::move(graphics);

@@ -239,7 +239,7 @@ TEST_F(HarnessTest, HelpListsEveryFlag) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--seed", "--size", "--input", "--trace",
-                           "--dump-state", "--data-dir", "--assets", "--screenshot", "--check-assets"})
+                           "--dump-state", "--data-dir", "--assets", "--screenshot", "--touch", "--check-assets"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -400,6 +400,20 @@ TEST_F(HarnessTest, ZeroFramesLoadsTheSceneAndDumpsIt) {
   EXPECT_EQ(dump.at("scene"), "Defence");  // the first scene of the list
   EXPECT_EQ(dump.at("screen").at("width"), 800);
   EXPECT_NE(FindObject(dump, "Canvas/NextLevelButton"), nullptr);
+}
+
+TEST_F(HarnessTest, TouchTellsTheGameItRunsOnATouchScreen) {
+  for (const bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "--touch" : "no --touch");
+    const std::string assets = (kSource / "assets").string(), data = (dir / "data").string(),
+                      dump = (dir / "d.json").string();
+    std::vector<std::string> args = {"--headless", "--assets",   assets, "--scene",      "Demo", "--frames",
+                                     "1",          "--data-dir", data,   "--dump-state", dump};
+    if (touch) args.push_back("--touch");
+    Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(ReadFile(dir / "d.json")).at("touchScreen"), touch);
+  }
 }
 
 TEST_F(HarnessTest, QuitEndsTheRunWithStatusZero) {

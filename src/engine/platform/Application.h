@@ -5,8 +5,10 @@
 
 namespace lh {
 
-// The running program as the game sees it: the frame rate it asks for and
-// the request to quit. The shell reads both every frame.
+// The running program as the game sees it: the frame rate it asks for, the
+// request to quit (the shell reads both every frame) and whether it runs on a
+// touch screen (set by the app's --touch and by the window when SDL reports a
+// touch device, before the first scene loads).
 class Application : public WorldSystem {
  public:
   explicit Application(World* world = nullptr) : world_(world) {}
@@ -24,6 +26,16 @@ class Application : public WorldSystem {
   void Quit();
   bool quitRequested() const { return quitRequested_; }
 
+  // The player plays with fingers: scenes show their touch controls (the
+  // camera joystick) and the desktop ones stand aside.
+  bool touchScreen() const { return touchScreen_; }
+  void SetTouchScreen(bool touch) { touchScreen_ = touch; }
+  // Whether the world's application runs on a touch screen; false without one.
+  static bool TouchScreen(const World& world) {
+    const Application* app = Find(world);
+    return app && app->touchScreen();
+  }
+
   // The world traced into; the one the system was added to is taken at its first frame.
   void SetWorld(World* world) { world_ = world; }
   void BeginFrame(World& world) override {
@@ -34,12 +46,14 @@ class Application : public WorldSystem {
     t.Name("Application");
     t.State<&Application::targetFrameRate_>("targetFrameRate");
     t.State<&Application::quitRequested_>("quitRequested");
+    t.State<&Application::touchScreen_>("touchScreen");
   }
 
  private:
   World* world_ = nullptr;
   int targetFrameRate_ = -1;
   bool quitRequested_ = false;
+  bool touchScreen_ = false;  // fixed before the first scene loads
 };
 
 }  // namespace lh

@@ -89,6 +89,14 @@ int WatchWindow(void* userdata, SDL_Event* e) {
   return 0;
 }
 
+// A touch screen among SDL's touch devices: a touchpad (an indirect device)
+// moves the mouse and does not make the game a touch game.
+bool HasTouchScreen() {
+  for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+    if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+  return false;
+}
+
 }  // namespace
 
 struct WindowShell::Impl {
@@ -138,6 +146,9 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
     m.inputIsOurs = true;
   }
   world.SetScreenSize(m.width, m.height);
+  // Told once, before the first scene wakes: a scene's touch controls are
+  // chosen as it loads.
+  if (Application* app = world.GetSystem<Application>(); app && HasTouchScreen()) app->SetTouchScreen(true);
   m.audio.Open();  // no sound card: the game goes on silently
   m.visibility.windowId = m.window.windowId();
   const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(m.window.nativeWindow()));
