@@ -12,6 +12,7 @@
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "menus/CameraTypes.h"
 #include "placement/PlacementTypes.h"
 
 namespace app {
@@ -27,6 +28,7 @@ constexpr Mode kModes[] = {
     {&RegisterDemoTypes, nullptr},
     {&RegisterDefenceTypes, &AddDefenceContentChecks},
     {&RegisterPlacementTypes, &AddPlacementContentChecks},
+    {&RegisterMenuCameraTypes, nullptr},
 };
 
 }  // namespace

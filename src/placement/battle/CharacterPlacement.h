@@ -53,13 +53,12 @@ class CharacterPlacement : public lh::Component {
   static constexpr const char* kBorderName = "3D grid Border";
   static constexpr const char* kEndScreenScene = "End screen";
   static constexpr const char* kEraseKey = "x";
-  static constexpr const char* kJoystickType = "CamJoystick";  // its presence means touch play
-  static constexpr std::size_t kCloneSuffixLength = 7;         // "(Clone)"
-  static constexpr float kBattleUiDelay = 0.5f;                // game seconds before the battle panels swap
-  static constexpr float kLevelFadeTime = 0.5f;                // game seconds of the fade before the next level
-  static constexpr float kBattleBarSpeed = 0.1f;               // fill per game second toward the share during battle
-  static constexpr float kIdleBarSpeed = 0.5f;                 // fill per game second before and after the battle
-  static constexpr int kStartRotation = -90;                   // degrees; the troops face the enemy at +90
+  static constexpr std::size_t kCloneSuffixLength = 7;  // "(Clone)"
+  static constexpr float kBattleUiDelay = 0.5f;         // game seconds before the battle panels swap
+  static constexpr float kLevelFadeTime = 0.5f;         // game seconds of the fade before the next level
+  static constexpr float kBattleBarSpeed = 0.1f;        // fill per game second toward the share during battle
+  static constexpr float kIdleBarSpeed = 0.5f;          // fill per game second before and after the battle
+  static constexpr int kStartRotation = -90;            // degrees; the troops face the enemy at +90
 
   // Labels of the grid button.
   static constexpr const char* kGridLayoutLabel = "Grid Layout";
@@ -206,7 +205,7 @@ class CharacterPlacement : public lh::Component {
   bool characterStats = false;                       // the stats tab is the active tab
   Vec3 gridCenter;                                   // C: the enemy army's position with x negated
   lh::Ref<lh::GameObject> border;                    // root of the dashed border; none when absent
-  bool mobile = false;                               // the scene has the camera joystick: touch play
+  bool mobile = false;                               // the scene's camera joystick is in play: touch play
   int gridSize = 0;                                  // G: cells per side, 2 × the asset's gridSize
 
   bool placementClosed = false;                      // startBattle has run: no more pointer input

@@ -19,33 +19,17 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "menus/CamJoystick.h"
 #include "placement/battle/CharacterPlacement.h"
 #include "placement/battle/EnemyArmy.h"
 #include "placement/battle/PlacementProgress.h"
-
-namespace {
-
-// Whether any object of the world, awake or not yet, carries a component of
-// the named type. Set-up runs while the scene's later objects are still being
-// woken, so inactive objects count.
-bool SceneHasComponentNamed(const lh::World& world, std::string_view typeName) {
-  for (const lh::Transform* root : world.Roots()) {
-    std::vector<lh::Component*> all;
-    root->gameObject().GetComponentsInChildren<lh::Component>(all, true);
-    for (const lh::Component* c : all)
-      if (c->Type().name == typeName) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 CharacterPlacement::CharacterPlacement() = default;
 CharacterPlacement::~CharacterPlacement() = default;
 
 void CharacterPlacement::Awake() {
   levelData_.resource = LevelData::Load(world());
-  mobile = SceneHasComponentNamed(world(), kJoystickType);
+  mobile = CamJoystick::InPlay(world()) != nullptr;  // touch play
   if (!levelData_) {
     lh::Log::Error("CharacterPlacement on " + gameObject().Path() + ": no resource \"" +
                    std::string(LevelData::kResourceName) + "\" of type LevelData; nothing can be placed");

@@ -170,6 +170,7 @@ TEST(CharacterPlacementGrid, TheGridButtonSwitchesTheViewAndNamesTheOtherOne) {
 TEST(CharacterPlacementGrid, ACameraJoystickMeansTouchPlayOnTheGrid) {
   SceneOptions touch;
   touch.joystick = true;  // grid mode off in the asset: forced on
+  touch.touch = true;
   PlacementScene s(touch);
   s.StepSeconds(1.5);
   CharacterPlacement& c = *s.placer;

@@ -165,6 +165,7 @@ TEST(CharacterPlacementPanels, HidingTheLeftPanelTakesTheDemoAwayAndShowingItBri
 TEST(CharacterPlacementPanels, OnATouchDeviceTheGridViewIsShownExactlyWhileTheLeftPanelIs) {
   SceneOptions touch;
   touch.joystick = true;
+  touch.touch = true;
   PlacementScene s(touch);
   s.StepSeconds(1.05);
   lh::Animator* view = s.AnimatorAt("Canvas/GridView");

@@ -9,11 +9,13 @@
 #include "engine/fx/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/ManualInput.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "menus/CameraTypes.h"
 #include "placement/PlacementKit.h"
 #include "placement/battle/CharacterPlacement.h"
 
@@ -146,18 +148,14 @@ inline std::string UnitTemplate(const char* tag, const char* attackTag, float li
   }, "children": [{"name": "Health", "children": [{"name": "Healthbar", "components": {"Slider": {}}}]}]})";
 }
 
-// Stands in for the touch camera's joystick: only its presence matters here.
-class CamJoystick : public lh::Component {
- public:
-  static void Describe(lh::TypeBuilder<CamJoystick>& t) { t.Name("CamJoystick"); }
-};
-
 // Options of one scene set-up.
 struct SceneOptions {
   bool grid = false;
   float checkRange = 1.5f;
   int placeRange = 40;
-  bool joystick = false;           // a camera joystick in the scene: touch play
+  bool joystick = false;           // a camera joystick in the scene
+  bool joystickEnabled = true;     // the joystick's component is switched on
+  bool touch = false;              // the game runs on a touch screen: with the joystick, touch play
   bool indicatorCollider = false;  // a broken indicator template that would catch the pointer ray
   bool noTroops = false;           // a scene whose troop list is empty
 };
@@ -179,8 +177,11 @@ class PlacementScene {
     scratch.Write("scenes/Menu.json", R"({"objects": []})");
     scratch.Write("scenes/Valley.json", R"({"objects": []})");
     scratch.Write("scenes/End screen.json", R"({"objects": []})");
-    std::string scene = fill(kFieldScene, "%EXTRA%",
-                             options.joystick ? R"(, {"name": "Joystick", "components": {"CamJoystick": {}}})" : "");
+    const char* joystick = !options.joystick ? ""
+                           : options.joystickEnabled
+                               ? R"(, {"name": "Joystick", "components": {"CamJoystick": {}}})"
+                               : R"(, {"name": "Joystick", "components": {"CamJoystick": {"enabled": false}}})";
+    std::string scene = fill(kFieldScene, "%EXTRA%", joystick);
     if (options.noTroops) {
       const std::size_t from = scene.find("\"troops\": [");
       scene.replace(from, scene.find(']', from) + 1 - from, "\"troops\": []");
@@ -208,6 +209,8 @@ class PlacementScene {
     p->w.world.AddSystem(&input);
     p->w.world.AddSystem(&ui);  // after the input it reads
     p->w.world.AddSystem(&audio);
+    application.SetTouchScreen(options.touch);
+    p->w.world.AddSystem(&application);
     p->prefs.SetInt("level", storedLevel);
     p->db->LoadSceneNow(p->w.world, "Field");
     placer = p->w.world.FindObjectOfType<CharacterPlacement>();
@@ -242,6 +245,7 @@ class PlacementScene {
   lh::Input input{&manual};
   lh::UiSystem ui;
   lh::AudioSystem audio;
+  lh::Application application;
   std::unique_ptr<PlacementWorld> p;
   CharacterPlacement* placer = nullptr;
   lh::Camera* camera = nullptr;
@@ -251,7 +255,7 @@ class PlacementScene {
     lh::RegisterUiTypes(t);
     lh::RegisterRenderTypes(t);
     lh::RegisterCameraTypes(t);
-    t.Add<CamJoystick>();
+    RegisterMenuCameraTypes(t);
   }
 };
 
