@@ -32,7 +32,7 @@ class World;
 // It is there for touch screens only. On a desktop (the application is not on
 // a touch screen) it switches its own object off as it wakes, and
 // InPlay says so to the placement controller, which then keeps its desktop
-// layout: a joystick is in play exactly when its object stays on.
+// layout: a switched-on joystick is in play exactly when its object stays on.
 class CamJoystick : public lh::Component,
                     public lh::IPointerDownHandler,
                     public lh::IDragHandler,
