@@ -147,8 +147,10 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   }
   world.SetScreenSize(m.width, m.height);
   // Told once, before the first scene wakes: a scene's touch controls are
-  // chosen as it loads.
-  if (Application* app = world.GetSystem<Application>(); app && HasTouchScreen()) app->SetTouchScreen(true);
+  // chosen as it loads. A scripted run keeps what the command line said, so
+  // it computes what the headless run does on any machine.
+  Application* app = world.GetSystem<Application>();
+  if (app && m.inputIsOurs && HasTouchScreen()) app->SetTouchScreen(true);
   m.audio.Open();  // no sound card: the game goes on silently
   m.visibility.windowId = m.window.windowId();
   const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(m.window.nativeWindow()));
