@@ -13,6 +13,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "menus/CameraTypes.h"
+#include "menus/MenuTypes.h"
 #include "placement/PlacementTypes.h"
 
 namespace app {
@@ -29,6 +30,7 @@ constexpr Mode kModes[] = {
     {&RegisterDefenceTypes, &AddDefenceContentChecks},
     {&RegisterPlacementTypes, &AddPlacementContentChecks},
     {&RegisterMenuCameraTypes, nullptr},
+    {&RegisterMenuTypes, nullptr},
 };
 
 }  // namespace

@@ -157,8 +157,8 @@ TEST_F(HarnessTest, ScriptLinesThatOnceCrashedOrWereMisreadExitTwoWithFileAndLin
     SCOPED_TRACE(c.line);
     const fs::path script = dir / ("s" + std::to_string(n++) + ".jsonl");
     std::ofstream(script, std::ios::binary) << "{\"frame\":1,\"wheel\":0.1}\n" << c.line << "\n";
-    Result r = Run({"--headless", "--assets", assets, "--frames", "1", "--data-dir", (dir / "data").string(),
-                    "--input", script.string()});
+    Result r = Run({"--headless", "--assets", assets, "--frames", "1", "--data-dir", (dir / "data").string(), "--input",
+                    script.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("linehold: " + script.string() + ":" + c.message, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -186,8 +186,8 @@ TEST_F(HarnessTest, TraceAndDumpThatCannotBeWrittenFailTheRunNamingFileAndReason
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {"--headless", "--assets", assets, "--scene", "Demo", "--frames", "200",
-                                     "--input",    script,   "--data-dir", data};
+    std::vector<std::string> args = {"--headless", "--assets", assets, "--scene",    "Demo", "--frames",
+                                     "200",        "--input",  script, "--data-dir", data};
     args.insert(args.end(), c.args.begin(), c.args.end());
     Result r = Run(args);
     EXPECT_EQ(r.status, 1);
@@ -205,11 +205,11 @@ TEST_F(HarnessTest, TraceAndDumpThatCannotBeWrittenFailTheRunNamingFileAndReason
 TEST_F(HarnessTest, ATraceThatFillsTheDiskMidRunStopsTheRunAndKeepsWholeFrames) {
   const fs::path trace = dir / "t.trace";
   // Ignoring SIGXFSZ makes a write past the limit fail with EFBIG, as on a full disk.
-  const std::string command =
-      "trap '' XFSZ; ulimit -f 16; exec " + Quote(kBinary.string()) + " --headless --frames 3000 --input " +
-      Quote((kSource / "tests/scenarios/defence_level1_win.jsonl").string()) + " --trace " + Quote(trace.string()) +
-      " --data-dir " + Quote((dir / "data").string()) + " --assets " + Quote((kSource / "assets").string()) +
-      " 2>" + Quote((dir / "err.txt").string());
+  const std::string command = "trap '' XFSZ; ulimit -f 16; exec " + Quote(kBinary.string()) +
+                              " --headless --scene Defence --frames 3000 --input " +
+                              Quote((kSource / "tests/scenarios/defence_level1_win.jsonl").string()) + " --trace " +
+                              Quote(trace.string()) + " --data-dir " + Quote((dir / "data").string()) + " --assets " +
+                              Quote((kSource / "assets").string()) + " 2>" + Quote((dir / "err.txt").string());
   const int raw = std::system(("sh -c " + Quote(command)).c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
   EXPECT_EQ(WEXITSTATUS(raw), 1);
@@ -220,12 +220,12 @@ TEST_F(HarnessTest, ATraceThatFillsTheDiskMidRunStopsTheRunAndKeepsWholeFrames) 
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(text.back(), '\n');
   // The same run on a roomy disk: the cut trace is its beginning, ending where a frame ends.
-  ASSERT_EQ(Run({"--headless", "--frames", "3000", "--input",
-                 (kSource / "tests/scenarios/defence_level1_win.jsonl").string(), "--trace",
-                 (dir / "full.trace").string(), "--data-dir", (dir / "data").string(), "--assets",
-                 (kSource / "assets").string()})
-                .status,
-            0);
+  ASSERT_EQ(
+      Run({"--headless", "--scene", "Defence", "--frames", "3000", "--input",
+           (kSource / "tests/scenarios/defence_level1_win.jsonl").string(), "--trace", (dir / "full.trace").string(),
+           "--data-dir", (dir / "data").string(), "--assets", (kSource / "assets").string()})
+          .status,
+      0);
   const std::string full = ReadFile(dir / "full.trace");
   ASSERT_GT(full.size(), text.size());
   ASSERT_EQ(full.compare(0, text.size(), text), 0) << "the cut trace is the start of the full one";
@@ -264,8 +264,8 @@ TEST_F(HarnessTest, ABrokenSceneNeverShowsTheAnalyticsToken) {
   const auto at = text.find(field);
   ASSERT_NE(at, std::string::npos);
   // Errors name the line the token is on.
-  const std::string where = "assets/scenes/Defence.json:" +
-                            std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ":";
+  const std::string where =
+      "assets/scenes/Defence.json:" + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ":";
   const std::string tokens[] = {"tok-31f'; expected k3y\tz9-rest", "tok-31f'; last read: 'k3y\nz9-rest",
                                 "tok-31f\\qk3y-z9-rest"};
   for (const std::string& token : tokens) {
@@ -273,10 +273,10 @@ TEST_F(HarnessTest, ABrokenSceneNeverShowsTheAnalyticsToken) {
     std::string broken = text;
     broken.replace(at, field.size(), "\"androidToken\": \"" + token + "\"");
     std::ofstream(scene, std::ios::binary | std::ios::trunc) << broken;
-    for (const auto& args : {std::vector<std::string>{"--check-assets", "--assets", (dir / "assets").string()},
-                             std::vector<std::string>{"--headless", "--frames", "1", "--assets",
-                                                      (dir / "assets").string(), "--data-dir",
-                                                      (dir / "data").string()}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"--check-assets", "--assets", (dir / "assets").string()},
+          std::vector<std::string>{"--headless", "--scene", "Defence", "--frames", "1", "--assets",
+                                   (dir / "assets").string(), "--data-dir", (dir / "data").string()}}) {
       Result r = Run(args);
       EXPECT_EQ(r.status, 1);
       EXPECT_NE((r.out + r.err).find(where), std::string::npos) << r.out << r.err;
@@ -397,9 +397,9 @@ TEST_F(HarnessTest, ZeroFramesLoadsTheSceneAndDumpsIt) {
   ASSERT_EQ(r.status, 0) << r.err;
   const json dump = json::parse(ReadFile(dir / "d.json"));
   EXPECT_EQ(dump.at("frame"), 0);
-  EXPECT_EQ(dump.at("scene"), "Defence");  // the first scene of the list
+  EXPECT_EQ(dump.at("scene"), "Menu");  // the first scene of the list
   EXPECT_EQ(dump.at("screen").at("width"), 800);
-  EXPECT_NE(FindObject(dump, "Canvas/NextLevelButton"), nullptr);
+  EXPECT_NE(FindObject(dump, "Canvas/StartPanel/Campaign"), nullptr);
 }
 
 TEST_F(HarnessTest, TouchTellsTheGameItRunsOnATouchScreen) {

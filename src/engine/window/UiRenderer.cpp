@@ -160,6 +160,21 @@ void PaintImage(gl::UiPainter& p, const Image& image, Box b, Color c) {
     for (const Part& q : parts) p.FillRect(b.x + b.w * q.x, b.y + b.h * q.y, b.w * q.w, b.h * q.h, c, b.w * q.r);
     p.FillRect(b.x + b.w * 0.22f, b.y - o, b.w * 0.56f, b.h * 0.2f + o, line, o);
     p.FillRect(b.x + b.w * 0.25f, b.y, b.w * 0.5f, b.h * 0.17f, Color(0.25f, 0.5f, 0.95f, c.a));
+  } else if (s == "lock") {
+    // a padlock: a shackle of three bars over a body with a keyhole
+    const Color dark = Darker(c, 0.5f);
+    const float bar = b.w * 0.16f;
+    p.FillRect(b.x + b.w * 0.18f, b.y + b.h * 0.45f, bar, b.h * 0.4f, dark, bar * 0.4f);
+    p.FillRect(b.x + b.w * 0.66f, b.y + b.h * 0.45f, bar, b.h * 0.4f, dark, bar * 0.4f);
+    p.FillRect(b.x + b.w * 0.18f, b.y + b.h * 0.84f, b.w * 0.64f, b.h * 0.16f, dark, bar * 0.5f);
+    p.FillRect(b.x, b.y, b.w, b.h * 0.56f, c, b.w * 0.12f);
+    p.FillCircle(b.x + b.w / 2, b.y + b.h * 0.32f, b.w * 0.1f, dark);
+  } else if (s == "home") {
+    // a house: a roof over a wall with a door
+    const Color dark = Darker(c, 0.55f);
+    p.FillTriangle(b.x, b.y + b.h * 0.5f, b.x + b.w, b.y + b.h * 0.5f, b.x + b.w / 2, b.y + b.h, c);
+    p.FillRect(b.x + b.w * 0.15f, b.y, b.w * 0.7f, b.h * 0.52f, c);
+    p.FillRect(b.x + b.w * 0.4f, b.y, b.w * 0.2f, b.h * 0.32f, dark);
   } else {
     p.FillRect(b.x, b.y, b.w, b.h, c);
   }

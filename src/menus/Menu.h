@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Color.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Text.h"
+
+class LevelData;
+
+// The level menu of the game's first scene: a start panel (campaign, defence
+// mode, options, how to play, credits, quit) and the level-selection screen,
+// whose pages hold numbered buttons for the levels of "Level data". A page
+// holds the consecutive levels that share a scene, at most maxLevelsPerPage
+// of them, and is titled with that scene's name. The pages are built once, at
+// the first run, from the progress stored then.
+class Menu : public lh::Component {
+ public:
+  lh::Ref<lh::Animator> startPanel;  // bool "enabled": true while the start panel is in use
+  Color activeButtonColor;           // image colour of an open level's button
+  Color disabledButtonColor;         // image colour of a locked level's button
+  // Holds the pages; its parent is the level-selection screen, whose animator
+  // has the trigger "effect" (played at each change of page).
+  lh::Ref<lh::GameObject> levelPanelParent;
+  lh::TemplateRef<lh::GameObject> levelPanel;  // a page; starts without children
+  // A level button: Image, Shadow, Button, a Text below it and a direct child "Lock".
+  lh::TemplateRef<lh::GameObject> levelButton;
+  lh::Ref<lh::Text> title;  // the shown page's scene name
+  int maxLevelsPerPage = 5;
+  lh::Ref<lh::GameObject> leftButton;
+  lh::Ref<lh::GameObject> rightButton;
+  lh::Ref<lh::GameObject> howToPlay;
+  lh::Ref<lh::GameObject> credits;
+  lh::Ref<lh::Animator> transition;  // the screen fade; trigger "fade"
+  // Shown over the hidden start panel by the options button; the settings
+  // menu lives in it.
+  lh::Ref<lh::GameObject> optionsPanel;
+
+  void Start() override;
+
+  void openCampaign();
+  void back();
+  void changePage(int direction);
+  void openLevel(int index);
+  void options();
+  void closeOptions();
+  void howToPlayOpen();
+  void closeHowToPlay();
+  void creditsOpen();
+  void closeCredits();
+  void quit();
+  // Loads `scene` after the fade (the start panel's defence mode button).
+  void openScene(std::string scene);
+
+  int Page() const { return page; }
+  const std::vector<lh::Ref<lh::GameObject>>& LevelPanels() const { return levelPanels; }
+
+  static void Describe(lh::TypeBuilder<Menu>& t);
+
+ private:
+  void addLevels();
+  void addLevelPanel();
+  void checkLeftRightButtons();
+  std::string getSceneName(int pageIndex) const;
+  lh::Routine level(int index);
+  lh::Routine fadeToScene(std::string scene);
+  lh::Routine showAfterPanelLeaves(lh::Ref<lh::GameObject> panel);
+  void setStartPanel(bool enabled);
+  lh::GameObject* selectionScreen() const;
+  bool pageValid(int index) const;
+  // The dump's view of levelData: the resource's name, null while it is missing.
+  std::optional<std::string> levelDataName() const;
+
+  LevelData* levelData = nullptr;                    // the shared "Level data"; null when it is missing
+  lh::Ref<lh::GameObject> currentLevelPanel;         // the page being filled while the buttons are made
+  std::string lastScene;                             // scene of the level whose button was made last
+  std::vector<lh::Ref<lh::GameObject>> levelPanels;  // every page, in creation order
+  int page = 0;                                      // index in levelPanels of the page shown
+  bool leaving = false;                              // a scene load has started; further opens are ignored
+};
