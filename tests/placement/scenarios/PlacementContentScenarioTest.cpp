@@ -114,14 +114,14 @@ TEST_F(PlacementContent, TheAssetCheckIsClean) {
 
 // The level list itself: enough levels over enough scenes, budgets that rise,
 // levels of one scene played one after another, and every scene listed after
-// the defence scene.
+// the level menu.
 TEST_F(PlacementContent, LevelsRiseInBudgetAndKeepTheirScenesTogether) {
   const json data = LevelData();
   const json& levels = data.at("levels");
   ASSERT_GE(levels.size(), 15u);
   const json scenes = json::parse(ReadFile(kAssets / "scenes.json")).at("scenes");
   ASSERT_FALSE(scenes.empty());
-  EXPECT_EQ(scenes[0], "Defence") << "defence stays the first scene";
+  EXPECT_EQ(scenes[0], "Menu") << "the level menu stays the first scene";
   std::vector<std::string> order;  // scenes in the order the levels first reach them
   for (size_t i = 0; i < levels.size(); ++i) {
     SCOPED_TRACE("level index " + std::to_string(i));
@@ -294,9 +294,10 @@ TEST_F(PlacementContent, ClearingTheFieldRefundsEveryTroopAndShakesTheCamera) {
   for (const json& o : r.dump.at("objects")) EXPECT_NE(o.at("tag"), "Knight") << o.at("path");
 }
 
-// The end screen's button leads to the first scene of the scene list.
+// The end screen's button leads to the first scene of the scene list, after
+// the half-second fade.
 TEST_F(PlacementContent, TheEndScreenButtonLoadsTheFirstScene) {
-  const Outcome r = Linehold({"--headless", "--scene", "End screen", "--frames", "5", "--assets", kAssets.string()}, "end",
+  const Outcome r = Linehold({"--headless", "--scene", "End screen", "--frames", "45", "--assets", kAssets.string()}, "end",
                          15, {{{"frame", 2}, {"click", "Canvas/MenuButton"}}});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> loaded;

@@ -1,0 +1,143 @@
+// The level menu played through the linehold binary: the game opens on it,
+// its buttons lead into both modes, and defence mode leads back to it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "defence/scenarios/ScenarioKit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using scenario::kBinary;
+using scenario::kSource;
+using scenario::Quote;
+using scenario::ReadFile;
+
+constexpr const char* kPage = "Canvas/LevelSelection/Pages/Level page(Clone)";
+
+struct GameRun {
+  int status = -1;
+  std::string err;
+  std::vector<json> trace;
+  json dump;
+  json prefs;  // the stored settings after the run
+};
+
+class MenuScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = fs::temp_directory_path() / ("lh_menu_scenario_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  // Runs the game from its first scene (or `scene`) with a player's stored settings.
+  GameRun Play(const std::vector<json>& script, int frames, const json& stored = json::object(),
+               const std::string& scene = "") {
+    if (!stored.empty()) std::ofstream(dir / "data/prefs.json") << stored.dump();
+    {
+      std::ofstream in(dir / "in.jsonl");
+      for (const json& line : script) in << line.dump() << "\n";
+    }
+    std::string command = Quote(kBinary.string()) + " --headless --frames " + std::to_string(frames);
+    if (!scene.empty()) command += " --scene " + Quote(scene);
+    command += " --assets " + Quote((kSource / "assets").string()) + " --input " + Quote((dir / "in.jsonl").string()) +
+               " --trace " + Quote((dir / "t.trace").string()) + " --dump-state " + Quote((dir / "d.json").string()) +
+               " --data-dir " + Quote((dir / "data").string()) + " >/dev/null 2>" + Quote((dir / "err").string());
+    const int raw = std::system(command.c_str());
+    GameRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = ReadFile(dir / "err");
+    std::istringstream lines(ReadFile(dir / "t.trace"));
+    for (std::string line; std::getline(lines, line);) r.trace.push_back(json::parse(line));
+    r.dump = json::parse(ReadFile(dir / "d.json"));
+    const std::string prefs = ReadFile(dir / "data/prefs.json");
+    r.prefs = prefs.empty() ? json::object() : json::parse(prefs);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  }
+
+  static std::vector<std::string> Loaded(const GameRun& r) {
+    std::vector<std::string> scenes;
+    for (const json& e : r.trace)
+      if (e.at("event") == "scene_loaded") scenes.push_back(e.at("scene"));
+    return scenes;
+  }
+
+  fs::path dir;
+};
+
+// The level buttons in the dump, by level index: whether each takes clicks.
+std::map<int, bool> LevelButtons(const json& dump) {
+  std::map<int, bool> out;
+  for (const json& o : dump.at("objects")) {
+    if (o.at("path").get<std::string>().rfind(std::string(kPage) + "/", 0) != 0) continue;
+    if (const json* button = scenario::FindComponent(o, "Button"))
+      out[std::stoi(o.at("name").get<std::string>())] = button->at("fields").at("interactable").get<bool>();
+  }
+  return out;
+}
+
+TEST_F(MenuScenario, AFirstRunOpensOnTheMenuWithOnlyLevelOneOpen) {
+  const GameRun r = Play({{{"frame", 5}, {"click", "Canvas/StartPanel/Campaign"}}}, 40);
+  EXPECT_EQ(r.dump.at("scene"), "Menu");
+  const std::map<int, bool> buttons = LevelButtons(r.dump);
+  const json levels = json::parse(ReadFile(kSource / "assets/resources/placement/Level data.json")).at("levels");
+  ASSERT_EQ(buttons.size(), levels.size());
+  for (const auto& [index, open] : buttons) EXPECT_EQ(open, index == 0) << "level index " << index;
+  const json& menu = scenario::Component(r.dump, "Menu", "Menu");
+  EXPECT_EQ(menu.at("state").at("page"), 0);
+  const json* title = scenario::FindObject(r.dump, "Canvas/LevelSelection/Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->at("activeInHierarchy").get<bool>()) << "the level screen is shown";
+  EXPECT_EQ(scenario::FindComponent(*title, "Text")->at("fields").at("text"), levels[0].at("scene"));
+  const json* left = scenario::FindObject(r.dump, "Canvas/LevelSelection/Left");
+  const json* right = scenario::FindObject(r.dump, "Canvas/LevelSelection/Right");
+  ASSERT_TRUE(left && right);
+  EXPECT_FALSE(left->at("activeSelf").get<bool>()) << "no page before the first";
+  EXPECT_TRUE(right->at("activeSelf").get<bool>());
+}
+
+TEST_F(MenuScenario, DefenceModeIsReachedFromTheMenuAndLeftWithEscape) {
+  const GameRun r = Play({{{"frame", 5}, {"click", "Canvas/StartPanel/Defence"}},
+                          {{"frame", 120}, {"key", "escape"}, {"down", true}},
+                          {{"frame", 122}, {"key", "escape"}, {"down", false}}},
+                         200);
+  EXPECT_EQ(Loaded(r), (std::vector<std::string>{"Menu", "Defence", "Menu"}));
+  EXPECT_EQ(r.dump.at("scene"), "Menu");
+}
+
+TEST_F(MenuScenario, TheDefenceHomeButtonGoesBackToTheMenu) {
+  const GameRun r = Play({{{"frame", 10}, {"click", "Canvas/HomeButton"}}}, 30, json::object(), "Defence");
+  EXPECT_EQ(Loaded(r), (std::vector<std::string>{"Defence"})) << "the fade runs for half a second first";
+  const GameRun later = Play({{{"frame", 10}, {"click", "Canvas/HomeButton"}}}, 60, json::object(), "Defence");
+  EXPECT_EQ(Loaded(later), (std::vector<std::string>{"Defence", "Menu"}));
+}
+
+// An open level's button stores the level and loads its scene; a locked one
+// takes no click.
+TEST_F(MenuScenario, ClickingAnOpenLevelLoadsItsScene) {
+  const json levels = json::parse(ReadFile(kSource / "assets/resources/placement/Level data.json")).at("levels");
+  const GameRun r = Play({{{"frame", 5}, {"click", "Canvas/StartPanel/Campaign"}},
+                          {{"frame", 20}, {"click", std::string(kPage) + "/3"}},
+                          {{"frame", 25}, {"click", std::string(kPage) + "/1"}}},
+                         70, {{"level1", 1}});
+  EXPECT_EQ(Loaded(r), (std::vector<std::string>{"Menu", levels[1].at("scene").get<std::string>()}));
+  EXPECT_EQ(r.prefs.at("level"), 1);
+  EXPECT_NE(r.err.find("no active, interactable button at \"" + std::string(kPage) + "/3\""), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
