@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
+#include "engine/ui/PersistentCall.h"
 #include "placement/battle/LevelData.h"
 #include "placement/battle/PlacementProgress.h"
 
@@ -223,27 +224,40 @@ lh::Routine Menu::fadeToScene(std::string scene) {
   lh::AssetDatabase::Of(world()).LoadScene(world(), scene);
 }
 
-lh::Routine Menu::showAfterPanelLeaves(lh::Ref<lh::GameObject> panel) {
+lh::Routine Menu::showAfterPanelLeaves(lh::Ref<lh::GameObject> panel, bool settings) {
   setStartPanel(false);
   co_await lh::WaitSeconds(kPanelLeaveSeconds);
+  if (settings) openSettings();
   if (lh::GameObject* p = panel.Get()) p->SetActive(true);
 }
 
-void Menu::options() { StartRoutine(showAfterPanelLeaves(optionsPanel)); }
+void Menu::openSettings() {
+  // The settings menu is a component "Settings" beside the menu on its own
+  // object; found by name so the menu needs no more than its operation.
+  lh::PersistentCall call;
+  call.target = &gameObject();
+  call.component = "Settings";
+  call.method = "openSettingsMenu";
+  lh::Component* settings = nullptr;
+  const lh::MethodInfo* method = nullptr;
+  if (lh::ResolvePersistentCall(call, settings, method)) method->invoke(settings, lh::MethodValue{});
+}
+
+void Menu::options() { StartRoutine(showAfterPanelLeaves(optionsPanel, true)); }
 
 void Menu::closeOptions() {
   if (lh::GameObject* o = optionsPanel.Get()) o->SetActive(false);
   setStartPanel(true);
 }
 
-void Menu::howToPlayOpen() { StartRoutine(showAfterPanelLeaves(howToPlay)); }
+void Menu::howToPlayOpen() { StartRoutine(showAfterPanelLeaves(howToPlay, false)); }
 
 void Menu::closeHowToPlay() {
   setStartPanel(true);
   if (lh::GameObject* h = howToPlay.Get()) h->SetActive(false);
 }
 
-void Menu::creditsOpen() { StartRoutine(showAfterPanelLeaves(credits)); }
+void Menu::creditsOpen() { StartRoutine(showAfterPanelLeaves(credits, false)); }
 
 void Menu::closeCredits() {
   setStartPanel(true);

@@ -36,8 +36,9 @@ class Menu : public lh::Component {
   lh::Ref<lh::GameObject> howToPlay;
   lh::Ref<lh::GameObject> credits;
   lh::Ref<lh::Animator> transition;  // the screen fade; trigger "fade"
-  // Shown over the hidden start panel by the options button; the settings
-  // menu lives in it.
+  // Shown over the hidden start panel by the options button, after the
+  // openSettingsMenu of a "Settings" component on the menu's own object when
+  // there is one; the settings menu's place in the scene.
   lh::Ref<lh::GameObject> optionsPanel;
 
   void Start() override;
@@ -68,7 +69,9 @@ class Menu : public lh::Component {
   std::string getSceneName(int pageIndex) const;
   lh::Routine level(int index);
   lh::Routine fadeToScene(std::string scene);
-  lh::Routine showAfterPanelLeaves(lh::Ref<lh::GameObject> panel);
+  // After 0.7 s: the settings menu's openSettingsMenu (when `settings`), then `panel`.
+  lh::Routine showAfterPanelLeaves(lh::Ref<lh::GameObject> panel, bool settings);
+  void openSettings();
   void setStartPanel(bool enabled);
   lh::GameObject* selectionScreen() const;
   bool pageValid(int index) const;

@@ -27,6 +27,18 @@ class LevelProbe : public lh::Component {
   static void Describe(lh::TypeBuilder<LevelProbe>& t) { t.Name("LevelProbe"); }
 };
 
+// Stands in for the settings menu: counts its openings. Registered only
+// while the game itself has no "Settings".
+class FakeSettings : public lh::Component {
+ public:
+  void openSettingsMenu() { ++opened; }
+  int opened = 0;
+  static void Describe(lh::TypeBuilder<FakeSettings>& t) {
+    t.Name("Settings");
+    t.Method<&FakeSettings::openSettingsMenu>("openSettingsMenu");
+  }
+};
+
 // Seven levels in "Meadow" followed by two in "Dunes".
 inline const char* kLevelData = R"({"type": "LevelData", "levels": [
   {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Meadow"},
@@ -60,10 +72,12 @@ inline const char* kHomeScene = R"({"objects": [
 // written first (set before the menu's first run, as a player's file is).
 class MenuScene {
  public:
-  explicit MenuScene(void (*store)(lh::Prefs&) = nullptr, bool withLevelData = true) {
+  explicit MenuScene(void (*store)(lh::Prefs&) = nullptr, bool withLevelData = true, bool withSettings = false) {
     if (withLevelData) scratch.Write("resources/Level data.json", kLevelData);
     scratch.Write("scenes.json", R"({"scenes": ["Menu", "Meadow", "Dunes", "Home"]})");
-    scratch.Write("scenes/Menu.json", kMenuScene);
+    std::string menu = kMenuScene;
+    if (withSettings) menu.replace(menu.find("{\"Menu\": {"), 1, "{\"Settings\": {}, ");
+    scratch.Write("scenes/Menu.json", menu);
     scratch.Write("scenes/Meadow.json", R"({"objects": [{"name": "Probe", "components": {"LevelProbe": {}}}]})");
     scratch.Write("scenes/Dunes.json", R"({"objects": [{"name": "Probe", "components": {"LevelProbe": {}}}]})");
     scratch.Write("scenes/Home.json", kHomeScene);
@@ -125,6 +139,7 @@ class MenuScene {
     lh::RegisterUiTypes(t);
     RegisterMenuTypes(t);
     t.Add<LevelProbe>();
+    if (!t.Find("Settings")) t.Add<FakeSettings>();
   }
 };
 

@@ -239,6 +239,22 @@ TEST(Menu, PanelsOpenAfterTheStartPanelHasLeftAndCloseAtOnce) {
   }
 }
 
+TEST(Menu, OptionsOpenTheSettingsMenuBesideTheMenu) {
+  MenuScene s(nullptr, true, true);
+  s.Load();
+  auto* settings = s.world().Find("Menu")->GetComponent<menu_test::FakeSettings>();
+  if (!settings) GTEST_SKIP() << "the game's own Settings is registered; its tests cover it";
+  s.menu->options();
+  s.StepSeconds(0.65);
+  EXPECT_EQ(settings->opened, 0);
+  s.StepSeconds(0.1);
+  EXPECT_EQ(settings->opened, 1);
+  EXPECT_TRUE(s.Active("Canvas/Options"));
+  s.menu->howToPlayOpen();
+  s.StepSeconds(1);
+  EXPECT_EQ(settings->opened, 1) << "only the options button opens it";
+}
+
 TEST(Menu, WaitsRunOnGameTime) {
   MenuScene s;
   s.Load();
