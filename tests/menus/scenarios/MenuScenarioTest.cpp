@@ -140,4 +140,31 @@ TEST_F(MenuScenario, ClickingAnOpenLevelLoadsItsScene) {
       << r.err;
 }
 
+// Every panel of the start panel opens from its button and closes with its
+// own back button, and the level screen turns its pages and goes back.
+TEST_F(MenuScenario, EveryPanelOpensAndClosesByItsButtons) {
+  const std::vector<std::pair<int, std::string>> clicks = {
+      {5, "Canvas/StartPanel/HowToPlay"},  {60, "Canvas/HowToPlay/Close"},       {70, "Canvas/StartPanel/Credits"},
+      {125, "Canvas/Credits/Close"},       {135, "Canvas/StartPanel/Options"},   {190, "Canvas/Options/Close"},
+      {200, "Canvas/StartPanel/Campaign"}, {220, "Canvas/LevelSelection/Right"}, {240, "Canvas/LevelSelection/Back"},
+  };
+  std::vector<json> script;
+  for (const auto& [frame, path] : clicks) script.push_back({{"frame", frame}, {"click", path}});
+  const GameRun r = Play(script, 260);
+  EXPECT_EQ(r.err.find("no active, interactable button"), std::string::npos) << r.err;
+  for (const char* panel : {"Canvas/HowToPlay", "Canvas/Credits", "Canvas/Options", "Canvas/LevelSelection"}) {
+    const json* o = scenario::FindObject(r.dump, panel);
+    ASSERT_NE(o, nullptr) << panel;
+    EXPECT_FALSE(o->at("activeSelf").get<bool>()) << panel;
+  }
+  const json& panel = scenario::Component(r.dump, "Canvas/StartPanel", "Animator");
+  EXPECT_EQ(panel.at("state").at("parameters").at(0).at("value"), true) << "the start panel is back in use";
+  EXPECT_EQ(scenario::Component(r.dump, "Menu", "Menu").at("state").at("page"), 1) << "the page turned";
+}
+
+TEST_F(MenuScenario, QuitEndsTheGame) {
+  const GameRun r = Play({{{"frame", 5}, {"click", "Canvas/StartPanel/Quit"}}}, 600);
+  EXPECT_LT(r.dump.at("frame").get<int>(), 10);
+}
+
 }  // namespace
