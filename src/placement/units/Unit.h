@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -22,6 +23,7 @@ class ParticleEffect;
 }  // namespace lh
 
 class LevelData;
+class TargetRoom;
 class WalkArea;
 
 // The fighting unit of placement mode, on the root of every placed troop
@@ -102,6 +104,7 @@ class Unit : public lh::Component {
 
  private:
   friend lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* const> enemies);
+  friend lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemies, TargetRoom& room);
 
   void initialize();
   lh::GameObject* findCurrentTarget();
@@ -130,6 +133,7 @@ class Unit : public lh::Component {
   lh::Ref<lh::ParticleEffect> dustEffect;  // on the child "dust", when there is one
   std::int32_t maxAlliesPerEnemy = 1;      // spread: allies allowed on one target; only ever raised by the search
   bool isInitialized = false;
+  std::shared_ptr<TargetRoom> room;  // the world's room counts, from the first search on; not state of the unit
 };
 
 // The target search exactly as the game defines it, step by step: in nearest
@@ -140,3 +144,10 @@ class Unit : public lh::Component {
 // "Infinite loop" and returns null. enemies are the objects tagged attackTag
 // in lookup order. Kept literal as the reference for any faster search.
 lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* const> enemies);
+
+// The search the unit runs: the same target, the same raised limit and the
+// same "Infinite loop" as SearchTargetStepByStep for the same unit and
+// enemies, in one walk over enemies, with the room counts from room (current
+// as TargetRoom describes; the caller reports the unit's new target to
+// room.Retargeted). Allocates nothing once the counts have been taken.
+lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemies, TargetRoom& room);
