@@ -72,7 +72,8 @@ void Unit::FixedUpdate() {
   if (!currentTarget && !world().FindGameObjectsWithTag(attackTag).empty()) {
     currentTarget = findCurrentTarget();
     // The unit had none: its old target, if any, was deleted, which the counts heard of.
-    if (lh::GameObject* taken = currentTarget.Get()) room->Retargeted(*this, nullptr, taken);
+    lh::GameObject* taken = currentTarget.Get();
+    if (taken && room) room->Retargeted(*this, nullptr, taken);
   }
 
   if (lives < 1 && !isDead) StartRoutine(die());

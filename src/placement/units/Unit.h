@@ -91,6 +91,10 @@ class Unit : public lh::Component {
   // units of this unit's tag, archers not counted, have it as currentTarget.
   bool canAttack(const lh::GameObject& target) const;
 
+  // For tests that hold whole battles to the search written out step by step:
+  // this unit runs SearchTargetStepByStep instead (the same choices, slower).
+  void UseStepByStepSearch(bool on) { stepByStep = on; }
+
   // Read-only views of the private state, for the stats panel and tests.
   int MaxAlliesPerEnemy() const { return maxAlliesPerEnemy; }
   bool IsInitialized() const { return isInitialized; }
@@ -134,6 +138,7 @@ class Unit : public lh::Component {
   std::int32_t maxAlliesPerEnemy = 1;      // spread: allies allowed on one target; only ever raised by the search
   bool isInitialized = false;
   std::shared_ptr<TargetRoom> room;  // the world's room counts, from the first search on; not state of the unit
+  bool stepByStep = false;           // see UseStepByStepSearch; not state of the unit
 };
 
 // The target search exactly as the game defines it, step by step: in nearest

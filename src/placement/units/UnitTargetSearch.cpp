@@ -120,6 +120,12 @@ lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemie
 }
 
 lh::GameObject* Unit::findCurrentTarget() {
+  if (stepByStep) {
+    // A copy: the room test looks up this unit's own tag meanwhile.
+    std::vector<lh::GameObject*> enemies;
+    world().FindGameObjectsWithTag(attackTag, enemies);
+    return SearchTargetStepByStep(*this, enemies);
+  }
   if (!room) room = TargetRoom::Of(world());
   return SearchTarget(*this, world().FindGameObjectsWithTag(attackTag), *room);
 }
