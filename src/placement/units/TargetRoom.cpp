@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "placement/units/Archer.h"
@@ -20,6 +21,21 @@ std::size_t SlotOf(const lh::GameObject* target, std::size_t mask) {
 bool Counted(const Unit& unit) {
   const lh::GameObject& o = unit.gameObject();
   return o.ActiveInHierarchy() && o.GetComponent<Unit>() == &unit && !o.GetComponent<Archer>();
+}
+
+// Rooms whose last unit has gone. A room leaves its world only here, at the
+// next Of: a unit may be deleted while the world runs through its systems,
+// and a system must not leave the world's list in the middle of that.
+struct Retired {
+  std::vector<TargetRoom*> rooms;
+  void DeleteAll() {
+    for (TargetRoom* r : std::exchange(rooms, {})) delete r;
+  }
+  ~Retired() { DeleteAll(); }
+};
+Retired& RetiredRooms() {
+  static Retired retired;
+  return retired;
 }
 
 }  // namespace
@@ -64,8 +80,9 @@ void TargetRoom::Counts::Add(const lh::GameObject& target, int delta) {
 }
 
 std::shared_ptr<TargetRoom> TargetRoom::Of(lh::World& world) {
+  RetiredRooms().DeleteAll();
   if (TargetRoom* room = world.GetSystem<TargetRoom>()) return room->shared_from_this();
-  auto room = std::make_shared<TargetRoom>();
+  std::shared_ptr<TargetRoom> room(new TargetRoom, [](TargetRoom* r) { RetiredRooms().rooms.push_back(r); });
   world.AddSystem(room.get());
   return room;
 }

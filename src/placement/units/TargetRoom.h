@@ -15,8 +15,8 @@ class Unit;
 
 // The room test of spread mode (Unit::canAttack) without walking every ally
 // on every try: for one tag, how many of its units, archers left out, have
-// each object as currentTarget. One per world, held by the units that search
-// (it leaves the world with the last of them).
+// each object as currentTarget. One per world, held by the units that search;
+// once the last of them has gone it leaves the world at the next Of.
 //
 // A tag's counts are taken from the units themselves at the first question
 // about the tag in a pass of FixedUpdate calls, and kept up by Retargeted as
@@ -51,7 +51,8 @@ class TargetRoom : public lh::WorldSystem, public std::enable_shared_from_this<T
     std::size_t used = 0;                // slots holding a target
   };
 
-  // The world's room table, made and added to the world on first use.
+  // The world's room table, made and added to the world on first use. Not to
+  // be called from a system's hook (it may take systems out of worlds).
   static std::shared_ptr<TargetRoom> Of(lh::World& world);
 
   // The counts of allyTag, taken afresh when they are not current.
