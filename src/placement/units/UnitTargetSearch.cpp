@@ -60,9 +60,9 @@ lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* con
   return nullptr;
 }
 
-// The same choices in one walk over the enemies. A pass of the literal search
-// with limit m takes the nearest enemy (ties to the earlier entry) whose
-// count is below m, so with the counts at hand:
+// The same choices in one walk over the enemies (a second when none has
+// room). A pass of the literal search with limit m takes the nearest enemy
+// (ties to the earlier entry) whose count is below m, so with the counts at hand:
 // - some enemy has a count below the unit's limit: the nearest of those;
 // - else the passes fail until the limit reaches (least count) + 1, and the
 //   nearest of the least taken is chosen there, unless that is 300 or more
@@ -88,9 +88,22 @@ lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemie
 
   const TargetRoom::Counts& counts = room.CountsOf(unit.world(), unit.gameObject().Tag());
   const std::int32_t limit = unit.maxAlliesPerEnemy;
-  lh::GameObject* withRoom = nullptr;  // nearest with a count below limit
+  // The nearest with a count below limit; an enemy not nearer than the best
+  // so far cannot take its place, so its count is not looked up.
+  lh::GameObject* withRoom = nullptr;
   float withRoomDistance = kNone;
-  lh::GameObject* leastTaken = nullptr;  // nearest of those with the least count
+  for (lh::GameObject* e : enemies) {
+    if (!e) continue;
+    const float d = Vec3::Distance(own, e->transform().Position());
+    if (d < withRoomDistance && counts.Of(*e) < limit) {
+      withRoomDistance = d;
+      withRoom = e;
+    }
+  }
+  if (withRoom) return withRoom;
+
+  // None has room: the nearest of the least taken.
+  lh::GameObject* leastTaken = nullptr;
   float leastTakenDistance = kNone;
   int least = std::numeric_limits<int>::max();
   for (lh::GameObject* e : enemies) {
@@ -98,17 +111,12 @@ lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemie
     const float d = Vec3::Distance(own, e->transform().Position());
     if (!(d < kNone)) continue;
     const int count = counts.Of(*e);
-    if (count < limit && d < withRoomDistance) {
-      withRoomDistance = d;
-      withRoom = e;
-    }
     if (count < least || (count == least && d < leastTakenDistance)) {
       least = count;
       leastTakenDistance = d;
       leastTaken = e;
     }
   }
-  if (withRoom) return withRoom;
   const std::int64_t raises = leastTaken ? std::int64_t{least} + 1 - limit : Unit::kMaxSearchPasses;
   if (raises >= Unit::kMaxSearchPasses) {
     unit.maxAlliesPerEnemy += Unit::kMaxSearchPasses;
