@@ -49,6 +49,7 @@
 #include "placement/battle/UnitDormancy.h"
 #include "placement/units/Archer.h"
 #include "placement/units/Arrow.h"
+#include "placement/units/TargetRoom.h"
 #include "placement/units/Unit.h"
 #include "placement/units/WalkArea.h"
 
@@ -193,6 +194,107 @@ void BM_NearestSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NearestSearch)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The search the units run, on the same scenes: the room counts are taken in
+// the first iteration and stay current (nothing steps the world), so this is
+// the walk over the enemies alone.
+void BM_SpreadSearchOneWalk(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  const int troops = static_cast<int>(state.range(1));
+  lh::World world;
+  std::vector<lh::GameObject*> targets;
+  for (int i = 0; i < enemies; ++i)
+    targets.push_back(&AddUnit(world, "Enemy", "Knight", Vec3(static_cast<float>(i), 0, 20))->gameObject());
+  for (int i = 0; i < troops; ++i)
+    AddUnit(world, "Knight", "Enemy", Vec3(static_cast<float>(i), 0, 0))->currentTarget =
+        targets[static_cast<std::size_t>(i % enemies)];
+  Unit* searcher = AddUnit(world, "Knight", "Enemy", Vec3(0, 0, -1));
+  lh::GameObject* health = world.CreateObject(Unit::kHealthChild, &searcher->transform());
+  world.CreateObject(Unit::kHealthbarChild, &health->transform());
+  const std::shared_ptr<TargetRoom> room = TargetRoom::Of(world);
+  const std::vector<lh::GameObject*>& candidates = world.FindGameObjectsWithTag("Enemy");
+  for (auto _ : state) {
+    state.PauseTiming();
+    searcher->Start();
+    searcher->spread = true;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(SearchTarget(*searcher, candidates, *room));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpreadSearchOneWalk)
+    ->Args({10, 10})
+    ->Args({10, 40})
+    ->Args({50, 50})
+    ->Args({50, 200})
+    ->Args({1000, 1000})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_NearestSearchOneWalk(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  lh::World world;
+  for (int i = 0; i < enemies; ++i) AddUnit(world, "Enemy", "Knight", Vec3(static_cast<float>(i), 0, 20));
+  Unit* searcher = AddUnit(world, "Knight", "Enemy", Vec3(0, 0, -1));
+  const std::shared_ptr<TargetRoom> room = TargetRoom::Of(world);
+  const std::vector<lh::GameObject*>& candidates = world.FindGameObjectsWithTag("Enemy");
+  for (auto _ : state) benchmark::DoNotOptimize(SearchTarget(*searcher, candidates, *room));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NearestSearchOneWalk)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Every unit of two armies searching in one step, as the first step of a
+// battle has them, and nothing else of the step: per side, three quarters
+// melee troops in spread mode and one quarter archers, facing as many enemies
+// in rows of 25 at 1.5 m, the front rows 10 m apart. Each iteration starts
+// from no targets and fresh limits (not timed) and runs the searches in
+// creation order, each unit taking its result as its step does, so the later
+// searches see the earlier ones' targets. Argument 1 chooses the search: 0
+// the step-by-step one, 1 the one the units run (counts taken afresh, as in
+// a new step).
+void BM_EverySearchInOneStep(benchmark::State& state) {
+  const int perSide = static_cast<int>(state.range(0));
+  const bool oneWalk = state.range(1) != 0;
+  lh::World world;
+  std::vector<Unit*> units;
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < perSide; ++i) {
+      const float row = static_cast<float>(i / 25), column = static_cast<float>(i % 25);
+      const float x = (side == 0 ? -1.0f : 1.0f) * (5 + row * 1.5f);
+      Unit* u = side == 0 ? AddUnit(world, "Knight", "Enemy", Vec3(x, 0, column * 1.5f))
+                          : AddUnit(world, "Enemy", "Knight", Vec3(x, 0, column * 1.5f));
+      lh::GameObject* health = world.CreateObject(Unit::kHealthChild, &u->transform());
+      world.CreateObject(Unit::kHealthbarChild, &health->transform());
+      if (i >= perSide * 3 / 4) u->gameObject().AddComponent<Archer>();
+      units.push_back(u);
+    }
+  }
+  const std::shared_ptr<TargetRoom> room = TargetRoom::Of(world);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (Unit* u : units) {
+      u->currentTarget = nullptr;
+      u->Start();  // the limit back to 1; archers and enemies to nearest mode
+    }
+    for (Unit* u : units) u->spread = u->gameObject().CompareTag("Knight") && !u->GetComponent<Archer>();
+    room->FixedStep(world, 0);  // a new step: the counts are taken again
+    state.ResumeTiming();
+    for (Unit* u : units) {
+      const std::vector<lh::GameObject*>& enemies = world.FindGameObjectsWithTag(u->attackTag);
+      lh::GameObject* t = oneWalk ? SearchTarget(*u, enemies, *room) : SearchTargetStepByStep(*u, enemies);
+      u->currentTarget = t;
+      if (oneWalk) room->Retargeted(*u, nullptr, t);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(units.size()));  // items = searches
+}
+BENCHMARK(BM_EverySearchInOneStep)
+    ->ArgNames({"per_side", "one_walk"})
+    ->Args({100, 0})
+    ->Args({250, 0})
+    ->Args({100, 1})
+    ->Args({250, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // --- a whole battle --------------------------------------------------------------------
 

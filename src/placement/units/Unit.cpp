@@ -17,6 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "placement/battle/LevelData.h"
 #include "placement/units/Archer.h"
+#include "placement/units/TargetRoom.h"
 #include "placement/units/WalkArea.h"
 
 namespace {
@@ -68,7 +69,12 @@ void Unit::initialize() {
 void Unit::FixedUpdate() {
   updateHealthBar();
 
-  if (!currentTarget && !world().FindGameObjectsWithTag(attackTag).empty()) currentTarget = findCurrentTarget();
+  if (!currentTarget && !world().FindGameObjectsWithTag(attackTag).empty()) {
+    currentTarget = findCurrentTarget();
+    // The unit had none: its old target, if any, was deleted, which the counts heard of.
+    lh::GameObject* taken = currentTarget.Get();
+    if (taken && room) room->Retargeted(*this, nullptr, taken);
+  }
 
   if (lives < 1 && !isDead) StartRoutine(die());
 

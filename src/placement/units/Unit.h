@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -22,6 +23,7 @@ class ParticleEffect;
 }  // namespace lh
 
 class LevelData;
+class TargetRoom;
 class WalkArea;
 
 // The fighting unit of placement mode, on the root of every placed troop
@@ -89,6 +91,10 @@ class Unit : public lh::Component {
   // units of this unit's tag, archers not counted, have it as currentTarget.
   bool canAttack(const lh::GameObject& target) const;
 
+  // For tests that hold whole battles to the search written out step by step:
+  // this unit runs SearchTargetStepByStep instead (the same choices, slower).
+  void UseStepByStepSearch(bool on) { stepByStep = on; }
+
   // Read-only views of the private state, for the stats panel and tests.
   int MaxAlliesPerEnemy() const { return maxAlliesPerEnemy; }
   bool IsInitialized() const { return isInitialized; }
@@ -102,6 +108,7 @@ class Unit : public lh::Component {
 
  private:
   friend lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* const> enemies);
+  friend lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemies, TargetRoom& room);
 
   void initialize();
   lh::GameObject* findCurrentTarget();
@@ -130,6 +137,8 @@ class Unit : public lh::Component {
   lh::Ref<lh::ParticleEffect> dustEffect;  // on the child "dust", when there is one
   std::int32_t maxAlliesPerEnemy = 1;      // spread: allies allowed on one target; only ever raised by the search
   bool isInitialized = false;
+  std::shared_ptr<TargetRoom> room;  // the world's room counts, from the first search on; not state of the unit
+  bool stepByStep = false;           // see UseStepByStepSearch; not state of the unit
 };
 
 // The target search exactly as the game defines it, step by step: in nearest
@@ -140,3 +149,10 @@ class Unit : public lh::Component {
 // "Infinite loop" and returns null. enemies are the objects tagged attackTag
 // in lookup order. Kept literal as the reference for any faster search.
 lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* const> enemies);
+
+// The search the unit runs: the same target, the same raised limit and the
+// same "Infinite loop" as SearchTargetStepByStep for the same unit and
+// enemies, in one walk over enemies, with the room counts from room (current
+// as TargetRoom describes; the caller reports the unit's new target to
+// room.Retargeted). Allocates nothing once the counts have been taken.
+lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemies, TargetRoom& room);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "UnitKit.h"
 #include "engine/assets/StateDump.h"
@@ -99,6 +101,70 @@ TEST(UnitBattle, TheSameBattleTwiceEndsInTheSameState) {
   const nlohmann::json second = fight();
   ASSERT_GE(first["objects"].size(), 3u * 3u) << "three troops with their children are left to compare";
   EXPECT_EQ(first, second);
+}
+
+// The same battle with every unit on the step-by-step search and on the
+// search units run: 24 troops (spread mode, a quarter of them nearest) charge
+// 12 enemies; troops and enemies die and the survivors search again. After
+// every step each unit has the same target and limit in both, and the
+// battles end in the same state.
+TEST(UnitBattle, TheStepByStepSearchAndTheUnitsSearchFightTheSameBattle) {
+  struct Side {
+    Battlefield b;
+    std::vector<Unit*> units;
+    explicit Side(bool stepByStep) {
+      for (int i = 0; i < 24; ++i) {
+        UnitSpec k = Knight({-6 - static_cast<float>(i / 6), 0, static_cast<float>(i % 6) * 1.5f - 4});
+        k.spread = i % 4 != 3;
+        k.damage = 25;
+        units.push_back(MakeUnit(b.n.w.world, k));
+      }
+      for (int i = 0; i < 12; ++i) {
+        UnitSpec e = Enemy({6 + static_cast<float>(i / 6), 0, static_cast<float>(i % 6) * 2 - 5});
+        e.lives = 40;
+        e.damage = 30;
+        units.push_back(MakeUnit(b.n.w.world, e));
+      }
+      for (Unit* u : units) u->UseStepByStepSearch(stepByStep);
+    }
+    // Every unit's target and limit, by object ids (alike in both worlds); 0 for a unit gone.
+    std::vector<std::int64_t> Targets() const {
+      std::vector<std::int64_t> out;
+      for (const Unit* u : units) {
+        if (!alive(u)) {
+          out.push_back(0);
+          continue;
+        }
+        const lh::GameObject* t = u->currentTarget.Get();
+        out.push_back(t ? static_cast<std::int64_t>(t->Id()) : -1);
+        out.push_back(u->MaxAlliesPerEnemy());
+      }
+      return out;
+    }
+    bool alive(const Unit* u) const {
+      for (const char* tag : {"Knight", "Enemy"})
+        for (const lh::GameObject* o : b.n.w.world.FindGameObjectsWithTag(tag))
+          if (o == &u->gameObject()) return true;
+      return false;
+    }
+  };
+  Side literal(true), fast(false);
+  int raised = 0, deaths = 0;
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    literal.b.n.w.Step(1, placement_test::kStep);
+    fast.b.n.w.Step(1, placement_test::kStep);
+    const std::vector<std::int64_t> targets = fast.Targets();
+    ASSERT_EQ(targets, literal.Targets());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (targets[i] == 0) ++deaths;
+    }
+    for (const Unit* u : fast.units)
+      if (fast.alive(u) && u->MaxAlliesPerEnemy() > 1) ++raised;
+  }
+  EXPECT_GT(raised, 0) << "some troop had to raise its limit";
+  EXPECT_GT(deaths, 0) << "units died and the others searched again";
+  EXPECT_EQ(lh::DumpWorld(fast.b.n.w.world), lh::DumpWorld(literal.b.n.w.world));
 }
 
 }  // namespace

@@ -199,4 +199,31 @@ TEST(UnitTargetSearch, ArchersAndEnemiesSearchNearestWhateverSpreadSays) {
   }
 }
 
+// The units' own search keeps room counts within a physics step; targets
+// set by hand between steps must be seen by the next step's searches.
+TEST(UnitTargetSearch, TheUnitsSearchSeesTargetsSetByHandBetweenSteps) {
+  lh::test::TestWorld t;
+  std::vector<Unit*> troops;
+  for (int i = 0; i < 3; ++i) {
+    UnitSpec s = Knight({0, 0, static_cast<float>(i) * 0.1f});
+    s.spread = true;
+    troops.push_back(MakeUnit(t.world, s));
+  }
+  lh::GameObject* near = &MakeUnit(t.world, Enemy({2, 0, 0}))->gameObject();
+  lh::GameObject* far = &MakeUnit(t.world, Enemy({6, 0, 0}))->gameObject();
+  t.Step(1, placement_test::kStep);  // initialisation, then every troop searches in turn
+  ASSERT_EQ(troops[0]->currentTarget.Get(), near);
+  ASSERT_EQ(troops[1]->currentTarget.Get(), far);
+  ASSERT_EQ(troops[2]->currentTarget.Get(), near) << "both taken: its limit rose to 2";
+  ASSERT_EQ(troops[2]->MaxAlliesPerEnemy(), 2);
+
+  // By hand: the first troop moves over to far, the third loses its target.
+  // Counts left over from the last step would say near has two and far one.
+  troops[0]->currentTarget = far;
+  troops[2]->currentTarget = nullptr;
+  t.Step(1, placement_test::kStep);
+  EXPECT_EQ(troops[2]->currentTarget.Get(), near) << "near has none now, far two";
+  EXPECT_EQ(troops[2]->MaxAlliesPerEnemy(), 2);
+}
+
 }  // namespace
