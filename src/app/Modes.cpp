@@ -14,6 +14,7 @@
 #include "engine/ui/UiTypes.h"
 #include "menus/CameraTypes.h"
 #include "menus/MenuTypes.h"
+#include "menus/SettingsTypes.h"
 #include "placement/PlacementTypes.h"
 
 namespace app {
@@ -31,6 +32,7 @@ constexpr Mode kModes[] = {
     {&RegisterPlacementTypes, &AddPlacementContentChecks},
     {&RegisterMenuCameraTypes, nullptr},
     {&RegisterMenuTypes, nullptr},
+    {&RegisterSettingsTypes, nullptr},
 };
 
 }  // namespace

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace lh {
+class TypeRegistry;
+}  // namespace lh
+
+// Adds the settings menu (Settings) to the registry.
+void RegisterSettingsTypes(lh::TypeRegistry& registry);
