@@ -70,21 +70,21 @@ int NotZeroOrOne(int v) { return v < 0 || v > 1; }
 int Negative(int v) { return v < 0; }
 
 constexpr KeyRule kRules[Settings::kKeyCount] = {
-    {false, &NotQualityLevel, "a quality level from 0 to 5"},
-    {false, &NotSampleCount, "0, 2, 4 or 8"},
-    {false, nullptr, nullptr},
-    {false, nullptr, nullptr},
-    {true, nullptr, nullptr},
-    {true, nullptr, nullptr},
-    {false, &Negative, "a whole number of metres from 0"},
-    {false, nullptr, nullptr},
-    {true, nullptr, nullptr},
-    {true, nullptr, nullptr},
-    {true, nullptr, nullptr},
-    {true, nullptr, nullptr},
-    {false, &NotZeroToTwo, "0, 1 or 2"},
-    {false, &NotZeroToTwo, "0, 1 or 2"},
-    {false, &NotZeroOrOne, "0 or 1"},
+    {false, &NotQualityLevel, "a quality level from 0 to 5"},  // QualityLevel
+    {false, &NotSampleCount, "0, 2, 4 or 8"},                  // AntiAliasing
+    {false, nullptr, nullptr},                                 // Vsync: the platform clamps it
+    {false, nullptr, nullptr},                                 // textureQuality: the platform clamps it
+    {true, nullptr, nullptr},                                  // ambientLight
+    {true, nullptr, nullptr},                                  // volume
+    {false, &Negative, "a whole number of metres from 0"},     // shadowDistance
+    {false, nullptr, nullptr},                                 // shadowCascades: the platform rounds 2 x key
+    {true, nullptr, nullptr},                                  // camMoveSpeed
+    {true, nullptr, nullptr},                                  // camZoomSpeed
+    {true, nullptr, nullptr},                                  // camMouseSensitivity
+    {true, nullptr, nullptr},                                  // camClampAngle
+    {false, &NotZeroToTwo, "0, 1 or 2"},                       // blendWeights
+    {false, &NotZeroToTwo, "0, 1 or 2"},                       // anisotropicFiltering
+    {false, &NotZeroOrOne, "0 or 1"},                          // shadowProjection
 };
 
 bool HoldsInt(const Prefs& prefs, const char* key) { return prefs.GetInt(key, 0) == prefs.GetInt(key, 1); }
