@@ -13,8 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
-#include "engine/ui/PersistentCall.h"
 #include "placement/battle/LevelData.h"
+#include "menus/Settings.h"
 #include "placement/battle/PlacementProgress.h"
 
 namespace {
@@ -232,15 +232,18 @@ lh::Routine Menu::showAfterPanelLeaves(lh::Ref<lh::GameObject> panel, bool setti
 }
 
 void Menu::openSettings() {
-  // The settings menu is a component "Settings" beside the menu on its own
-  // object; found by name so the menu needs no more than its operation.
-  lh::PersistentCall call;
-  call.target = &gameObject();
-  call.component = "Settings";
-  call.method = "openSettingsMenu";
-  lh::Component* settings = nullptr;
-  const lh::MethodInfo* method = nullptr;
-  if (lh::ResolvePersistentCall(call, settings, method)) method->invoke(settings, lh::MethodValue{});
+  // The scene's settings menu wherever it sits (the settings panel carries
+  // it on its own canvas); when it closes, the start panel comes back.
+  if (!settings) {
+    settings = world().FindObjectOfType<Settings>();
+    if (Settings* s = settings.Get())
+      settingsClosedToken = s->OnSettingsMenuClosed.Subscribe([this] { closeOptions(); });
+  }
+  if (Settings* s = settings.Get()) s->openSettingsMenu();
+}
+
+void Menu::OnDestroy() {
+  if (Settings* s = settings.Get()) s->OnSettingsMenuClosed.Unsubscribe(settingsClosedToken);
 }
 
 void Menu::options() { StartRoutine(showAfterPanelLeaves(optionsPanel, true)); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Color.h"
+#include "common/Event.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Routine.h"
@@ -18,6 +19,8 @@ class LevelData;
 // holds the consecutive levels that share a scene, at most maxLevelsPerPage
 // of them, and is titled with that scene's name. The pages are built once, at
 // the first run, from the progress stored then.
+class Settings;
+
 class Menu : public lh::Component {
  public:
   lh::Ref<lh::Animator> startPanel;  // bool "enabled": true while the start panel is in use
@@ -37,11 +40,12 @@ class Menu : public lh::Component {
   lh::Ref<lh::GameObject> credits;
   lh::Ref<lh::Animator> transition;  // the screen fade; trigger "fade"
   // Shown over the hidden start panel by the options button, after the
-  // openSettingsMenu of a "Settings" component on the menu's own object when
-  // there is one; the settings menu's place in the scene.
+  // scene's settings menu (its `Settings`) has opened; may be null when the
+  // settings menu is all the options screen there is.
   lh::Ref<lh::GameObject> optionsPanel;
 
   void Start() override;
+  void OnDestroy() override;
 
   void openCampaign();
   void back();
@@ -84,4 +88,6 @@ class Menu : public lh::Component {
   std::vector<lh::Ref<lh::GameObject>> levelPanels;  // every page, in creation order
   int page = 0;                                      // index in levelPanels of the page shown
   bool leaving = false;                              // a scene load has started; further opens are ignored
+  lh::Ref<Settings> settings;                        // the scene's settings menu, once options opened it
+  Event::Token settingsClosedToken = 0;              // on settings->OnSettingsMenuClosed
 };

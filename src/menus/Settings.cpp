@@ -497,6 +497,7 @@ void Settings::openSettingsMenu() {
 void Settings::closeSettingsMenu() {
   world().SetTimeScale(1);
   if (lh::GameObject* content = settingsMenu.Get()) content->SetActive(false);
+  OnSettingsMenuClosed.Raise();
 }
 
 void Settings::DeleteStoredSettings() {
@@ -557,6 +558,7 @@ void Settings::Describe(lh::TypeBuilder<Settings>& t) {
   t.Method<&Settings::MusicPanelActive>("MusicPanelActive");
   t.Method<&Settings::LightningPanelActive>("LightningPanelActive");
   t.Method<&Settings::CameraPanelActive>("CameraPanelActive");
+  t.Event<&Settings::OnSettingsMenuClosed>("OnSettingsMenuClosed");
   t.Method<&Settings::openSettingsMenu>("openSettingsMenu");
   t.Method<&Settings::closeSettingsMenu>("closeSettingsMenu");
   t.Method<&Settings::DeleteStoredSettings>("DeleteStoredSettings");

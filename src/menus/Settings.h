@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "common/Event.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -98,6 +99,9 @@ class Settings : public lh::Component {
   void CameraPanelActive();
   void openSettingsMenu();
   void closeSettingsMenu();
+  // Raised by closeSettingsMenu once game time runs again: the screen that
+  // opened the menu (the level menu's start panel) takes over again.
+  Event OnSettingsMenuClosed;
   // Deletes every stored key, level progress included, and writes the
   // platform's current quality settings and the sliders' values.
   void DeleteStoredSettings();

@@ -14,6 +14,7 @@
 #include "menus/BackToMenu.h"
 #include "menus/Menu.h"
 #include "menus/MenuTypes.h"
+#include "menus/SettingsTypes.h"
 #include "placement/PlacementKit.h"
 
 namespace menu_test {
@@ -25,18 +26,6 @@ class LevelProbe : public lh::Component {
   void Awake() override { seenLevel = lh::PrefsSystem::Of(world()).prefs().GetInt("level", -100); }
   int seenLevel = -100;
   static void Describe(lh::TypeBuilder<LevelProbe>& t) { t.Name("LevelProbe"); }
-};
-
-// Stands in for the settings menu: counts its openings. Registered only
-// while the game itself has no "Settings".
-class FakeSettings : public lh::Component {
- public:
-  void openSettingsMenu() { ++opened; }
-  int opened = 0;
-  static void Describe(lh::TypeBuilder<FakeSettings>& t) {
-    t.Name("Settings");
-    t.Method<&FakeSettings::openSettingsMenu>("openSettingsMenu");
-  }
 };
 
 // Seven levels in "Meadow" followed by two in "Dunes".
@@ -138,8 +127,8 @@ class MenuScene {
   static void RegisterSceneTypes(lh::TypeRegistry& t) {
     lh::RegisterUiTypes(t);
     RegisterMenuTypes(t);
+    RegisterSettingsTypes(t);
     t.Add<LevelProbe>();
-    if (!t.Find("Settings")) t.Add<FakeSettings>();
   }
 };
 

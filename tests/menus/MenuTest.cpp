@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menus/MenuKit.h"
+#include "menus/Settings.h"
 
 namespace {
 
@@ -239,20 +240,27 @@ TEST(Menu, PanelsOpenAfterTheStartPanelHasLeftAndCloseAtOnce) {
   }
 }
 
-TEST(Menu, OptionsOpenTheSettingsMenuBesideTheMenu) {
+// The options button opens the scene's settings menu once the start panel
+// has left; closing the settings menu brings the start panel back.
+TEST(Menu, OptionsOpenTheSettingsMenuAndItsClosingBringsTheStartPanelBack) {
   MenuScene s(nullptr, true, true);
   s.Load();
-  auto* settings = s.world().Find("Menu")->GetComponent<menu_test::FakeSettings>();
-  if (!settings) GTEST_SKIP() << "the game's own Settings is registered; its tests cover it";
+  Settings* settings = s.world().FindObjectOfType<Settings>();
+  ASSERT_NE(settings, nullptr);
   s.menu->options();
   s.StepSeconds(0.65);
-  EXPECT_EQ(settings->opened, 0);
-  s.StepSeconds(0.1);
-  EXPECT_EQ(settings->opened, 1);
+  EXPECT_EQ(s.world().time().timeScale, 1) << "the settings menu opens only when the start panel has left";
+  s.Step(6);  // 0.1 s of frames: game time stops as the settings menu opens
+  EXPECT_EQ(s.world().time().timeScale, 0) << "an open settings menu stops game time";
   EXPECT_TRUE(s.Active("Canvas/Options"));
+  EXPECT_FALSE(s.AnimatorAt("Canvas/StartPanel")->GetBool("enabled"));
+  settings->closeSettingsMenu();
+  EXPECT_EQ(s.world().time().timeScale, 1);
+  EXPECT_FALSE(s.Active("Canvas/Options"));
+  EXPECT_TRUE(s.AnimatorAt("Canvas/StartPanel")->GetBool("enabled"));
   s.menu->howToPlayOpen();
   s.StepSeconds(1);
-  EXPECT_EQ(settings->opened, 1) << "only the options button opens it";
+  EXPECT_EQ(s.world().time().timeScale, 1) << "only the options button opens the settings menu";
 }
 
 TEST(Menu, WaitsRunOnGameTime) {

@@ -145,14 +145,14 @@ TEST_F(MenuScenario, ClickingAnOpenLevelLoadsItsScene) {
 TEST_F(MenuScenario, EveryPanelOpensAndClosesByItsButtons) {
   const std::vector<std::pair<int, std::string>> clicks = {
       {5, "Canvas/StartPanel/HowToPlay"},  {60, "Canvas/HowToPlay/Close"},       {70, "Canvas/StartPanel/Credits"},
-      {125, "Canvas/Credits/Close"},       {135, "Canvas/StartPanel/Options"},   {190, "Canvas/Options/Close"},
+      {125, "Canvas/Credits/Close"},       {135, "Canvas/StartPanel/Options"},   {190, "Settings/Settings menu content/CloseButton"},
       {200, "Canvas/StartPanel/Campaign"}, {220, "Canvas/LevelSelection/Right"}, {240, "Canvas/LevelSelection/Back"},
   };
   std::vector<json> script;
   for (const auto& [frame, path] : clicks) script.push_back({{"frame", frame}, {"click", path}});
   const GameRun r = Play(script, 260);
   EXPECT_EQ(r.err.find("no active, interactable button"), std::string::npos) << r.err;
-  for (const char* panel : {"Canvas/HowToPlay", "Canvas/Credits", "Canvas/Options", "Canvas/LevelSelection"}) {
+  for (const char* panel : {"Canvas/HowToPlay", "Canvas/Credits", "Settings/Settings menu content", "Canvas/LevelSelection"}) {
     const json* o = scenario::FindObject(r.dump, panel);
     ASSERT_NE(o, nullptr) << panel;
     EXPECT_FALSE(o->at("activeSelf").get<bool>()) << panel;
