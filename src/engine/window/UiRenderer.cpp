@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/gl/UiPainter.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RawImage.h"
@@ -251,6 +252,22 @@ void UiRenderer::Draw(gl::UiPainter& painter, const World& world, int /*width*/,
     } else if (camera) {
       DrawTree(painter, canvas->transform(), camera);
     }
+  }
+  // An open list goes over everything: the next press belongs to it, so the
+  // player has to see the rows it picks from.
+  world.FindObjectsOfType(dropdowns_);
+  for (const Dropdown* d : dropdowns_)
+    if (d->IsExpanded() && d->IsActiveAndEnabled()) DrawList(painter, *d);
+}
+
+void UiRenderer::DrawList(gl::UiPainter& painter, const Dropdown& dropdown) {
+  const Color row(0.1f, 0.13f, 0.26f, 0.97f), chosen(0.24f, 0.36f, 0.66f, 0.97f), line(1, 1, 1, 0.15f);
+  for (int i = 0; i < static_cast<int>(dropdown.options.size()); ++i) {
+    const Rect r = dropdown.ItemScreenRect(i).Normalized();
+    painter.FillRect(r.x, r.y, r.width, r.height, i == dropdown.Value() ? chosen : row);
+    painter.FillRect(r.x, r.y, r.width, 1, line);  // a hairline between rows
+    painter.Text(r.x, r.y, r.width, r.height, dropdown.options[static_cast<std::size_t>(i)], r.height * 0.5f,
+                 Color::White(), gl::TextAlign::Center, gl::TextVAlign::Middle);
   }
 }
 

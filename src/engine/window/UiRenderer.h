@@ -10,6 +10,7 @@ class Canvas;
 class Camera;
 class Shadow;
 class WorldRenderer;
+class Dropdown;
 
 namespace gl {
 class UiPainter;
@@ -21,7 +22,8 @@ class UiPainter;
 // rectangles of colour (with a fill amount), or a named shape ("circle",
 // "rounded", "hand", "soldier", "triangle"); a RawImage shows the texture its
 // camera drew this frame (through the world renderer); texts use the game's
-// font; shadows and outlines are painted first, offset.
+// font; shadows and outlines are painted first, offset. An open dropdown's list
+// is painted last, over everything, a row per option.
 class UiRenderer {
  public:
   void Draw(gl::UiPainter& painter, const World& world, int width, int height);
@@ -32,8 +34,11 @@ class UiRenderer {
   // worldCamera: the camera a world-space tree projects through; null for a screen-space tree
   void DrawTree(gl::UiPainter& painter, const Transform& node, const Camera* worldCamera);
 
+  void DrawList(gl::UiPainter& painter, const Dropdown& dropdown);
+
   const WorldRenderer* textures_ = nullptr;
   std::vector<Canvas*> canvases_;  // scratch
+  std::vector<Dropdown*> dropdowns_;
   std::vector<Shadow*> shadows_;
 };
 

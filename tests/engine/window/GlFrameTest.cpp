@@ -30,6 +30,7 @@
 #include "engine/render/gl/OffscreenTarget.h"
 #include "engine/render/gl/UiPainter.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RawImage.h"
@@ -246,6 +247,54 @@ TEST_F(GlFrame, TroopIconsStayInTheirBoxAndDifferFromEachOther) {
       for (size_t i = 0; i < masks[a].size(); ++i) differ += masks[a][i] != masks[b][i] ? 1 : 0;
       EXPECT_GT(differ, kSide * kSide / 20) << icons[a] << " and " << icons[b] << " look alike";
     }
+}
+
+// An open dropdown shows its list: one painted row per option under the
+// widget, each with its option's text, the chosen one set apart, all on top
+// of what the list covers; a closed one paints nothing there. (A list that was
+// open but never painted left a player's next press going to invisible rows.)
+TEST_F(GlFrame, AnOpenDropdownPaintsItsOptionsUnderItself) {
+  GameObject* covered = Widget("Covered", Vec2(60, 20), Vec2(280, 160));
+  covered->AddComponent<Image>()->color = Color(1, 0, 0, 1);
+  GameObject* speed = Widget("Speed", Vec2(100, 180), Vec2(200, 40));
+  speed->AddComponent<Image>()->color = Color(0.1f, 0.15f, 0.3f, 1);
+  auto* dropdown = speed->AddComponent<Dropdown>();
+  dropdown->options = {"Pause", "Speed 1x", "Speed 2x"};
+  dropdown->itemHeight = 40;
+  dropdown->SetValueWithoutNotify(1);
+  // rows: [140, 180), [100, 140), [60, 100) from the bottom; outside them at y 40
+  auto row = [](const std::vector<std::uint8_t>& rgba, int top) {
+    int ink = 0, bright = 0;
+    for (int y = top - 38; y < top - 2; ++y)
+      for (int x = 102; x < 298; ++x) {
+        const std::uint8_t* p = At(rgba, x, y);
+        ink += p[0] > 200 && p[1] < 60 ? 0 : 1;  // not the red underneath
+        bright += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+      }
+    return std::pair(ink, bright);
+  };
+  const std::vector<std::uint8_t> closed = PaintUi(Color(0, 0, 0, 1));
+  for (int top : {180, 140, 100}) EXPECT_EQ(row(closed, top).first, 0) << "closed, row at " << top;
+
+  dropdown->Show();
+  ASSERT_TRUE(dropdown->IsExpanded());
+  const std::vector<std::uint8_t> open = PaintUi(Color(0, 0, 0, 1));
+  for (int top : {180, 140, 100}) {
+    SCOPED_TRACE("row at " + std::to_string(top));
+    const auto [ink, bright] = row(open, top);
+    EXPECT_EQ(ink, 196 * 36) << "the row covers what is under the list";
+    EXPECT_GT(bright, 40) << "the option's text";
+  }
+  const std::uint8_t* chosen = At(open, 104, 120);
+  const std::uint8_t* other = At(open, 104, 160);
+  EXPECT_GT(std::abs(chosen[0] - other[0]) + std::abs(chosen[1] - other[1]) + std::abs(chosen[2] - other[2]), 30)
+      << "the chosen option is set apart";
+  const std::uint8_t* below = At(open, 200, 40);
+  EXPECT_EQ(below[0], 255) << "nothing painted below the last row";
+
+  dropdown->Hide();
+  const std::vector<std::uint8_t> hidden = PaintUi(Color(0, 0, 0, 1));
+  for (int top : {180, 140, 100}) EXPECT_EQ(row(hidden, top).first, 0) << "closed again, row at " << top;
 }
 
 // The sun's shadow map darkens the ground under a box and nowhere else; with
