@@ -500,17 +500,17 @@ std::vector<std::string> AssetDatabase::CheckAll() {
     }
   };
   for (const auto& [name, file] : s.templateFiles)
-    guarded(file, [&] {
+    guarded(file, [&, &name = name] {  // clang 14 cannot capture a structured binding itself
       const auto* entry = detail::EnsureTemplate(*this, s, name);
       all.insert(all.end(), entry->errors.begin(), entry->errors.end());
     });
   for (const auto& [name, file] : s.resourceFiles)
-    guarded(file, [&] {
+    guarded(file, [&, &name = name] {  // clang 14 cannot capture a structured binding itself
       const auto* entry = detail::EnsureResource(*this, s, name);
       all.insert(all.end(), entry->errors.begin(), entry->errors.end());
     });
   for (const auto& [name, file] : s.sceneFiles)
-    guarded(file, [&] {
+    guarded(file, [&, &name = name] {  // clang 14 cannot capture a structured binding itself
       const auto* check = detail::CheckScene(*this, s, name);
       all.insert(all.end(), check->errors.begin(), check->errors.end());
     });

@@ -36,7 +36,7 @@ struct ColumnError {
 
 void OnlyKeys(const json& object, std::initializer_list<const char*> allowed, std::string_view context) {
   for (const auto& [key, value] : object.items()) {
-    bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
+    bool known = std::any_of(allowed.begin(), allowed.end(), [&key = key](const char* a) { return key == a; });
     if (!known) Fail("unknown key " + Quoted(key) + std::string(context));
   }
 }
