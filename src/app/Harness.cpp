@@ -1,5 +1,6 @@
 #include "app/Harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +68,18 @@ class Tracing {
   int sink_ = 0;
 };
 
+// The game cannot start without a first scene.
+std::string EmptySceneList(const lh::AssetDatabase& assets) {
+  return assets.DisplayName(assets.AssetsDir() / "scenes.json") + ": the scene list is empty";
+}
+
 int CheckAssets(lh::AssetDatabase& assets) {
-  const std::vector<std::string> problems = assets.CheckAll();
+  std::vector<std::string> problems = assets.CheckAll();
+  // A scene list that could not be read is reported already.
+  const std::string sceneList = assets.DisplayName(assets.AssetsDir() / "scenes.json");
+  if (assets.SceneNameAt(0).empty() &&
+      std::none_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.starts_with(sceneList); }))
+    problems.push_back(EmptySceneList(assets));
   for (const std::string& p : problems) std::printf("%s\n", p.c_str());
   if (problems.empty())
     std::printf("assets OK: %s\n", assets.AssetsDir().string().c_str());
@@ -141,7 +152,7 @@ int Run(const Options& options, const char* argv0) {
   if (scene.empty()) {
     scene = assets.SceneNameAt(0);
     if (scene.empty()) {
-      Error(assets.DisplayName(assetsDir / "scenes.json") + ": the scene list is empty");
+      Error(EmptySceneList(assets));
       return 1;
     }
   } else if (!assets.HasScene(scene)) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,104 @@ TEST_F(CheckAssets, GameRefusesASceneWithoutSpawnPointSpacing) {
   const Result r = Run("--headless --scene Defence --frames 1 --data-dir " + Quote((dir / "data").string()));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "linehold: assets/scenes/Defence.json: " + spacing + ": expected a number greater than 0\n");
+}
+
+// Numbers that would hang the game or exhaust its memory (a crowd update
+// that never returns, a particle pool of a billion, a navigation grid whose
+// size overflows) are refused where they are written, by the check and by
+// the game alike, before anything is sized from them.
+TEST_F(CheckAssets, NumbersOutOfRangeAreRefusedWithTheirPlace) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string pointer;
+    json value;
+    std::string message;
+  };
+  const std::string wave = "resources/defence/waves/Wave 2x2 after 0s.json";
+  const Case cases[] = {
+      {"an agent radius the crowd never finishes with", "templates/units/Enemy.json",
+       "/components/NavMeshAgent/radius", 1e5, "expected a number from 0 to 10"},
+      {"a particle pool of a billion", "templates/effects/SpawnFlash.json", "/components/ParticleEffect/maxParticles",
+       1000000000, "expected an integer from 0 to 10000"},
+      {"a hundred million facings", "scenes/Defence.json",
+       "/objects/7/components/PlayerSoldierSpawnManager/anglesToSnapSpawnedSoldier", 100000000,
+       "expected an integer from 1 to 360"},
+      {"no facing at all", "scenes/Defence.json",
+       "/objects/7/components/PlayerSoldierSpawnManager/anglesToSnapSpawnedSoldier", 0,
+       "expected an integer from 1 to 360"},
+      {"ground beyond the edge of the world", "scenes/Defence.json", "/objects/2/position/2", 3e38,
+       "expected a number from -100000 to 100000"},
+      {"ground scaled by the most negative int", "scenes/Defence.json", "/objects/2/scale/0", -2147483648.0,
+       "expected a number from -1000 to 1000"},
+      {"a column count of INT_MIN", wave, "/enemiesInColumn", -2147483648LL, "expected an integer from 0 to 100"},
+      {"rows by columns past any pool", wave, "/enemiesInRow", 1000000, "expected an integer from 0 to 100"},
+      {"a spacing past its upper bound keeps saying it must be above 0", "scenes/Defence.json",
+       "/objects/7/components/PlayerSoldierSpawnManager/spawnPointDistance", 1e6,
+       "expected a number greater than 0 and at most 100"},
+  };
+  const fs::path pristine = dir / "pristine";
+  fs::copy(dir / "assets", pristine, fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "assets");
+    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
+    json doc = ReadJson(c.file);
+    ASSERT_TRUE(doc.contains(json::json_pointer(c.pointer))) << c.pointer;
+    doc[json::json_pointer(c.pointer)] = c.value;
+    WriteJson(c.file, doc);
+    const std::string line = "assets/" + c.file + ": " + c.pointer + ": " + c.message;
+
+    // The first line; what fails with it (a unit whose effect did not load) may follow.
+    const Result check = Run("--check-assets");
+    EXPECT_EQ(check.status, 1) << check.out;
+    const std::vector<std::string> lines = Lines(check.out);
+    ASSERT_GE(lines.size(), 2u) << check.out;
+    EXPECT_EQ(lines.front(), line);
+
+    const Result game = Run("--headless --scene Defence --frames 1 --data-dir " + Quote((dir / "data").string()));
+    EXPECT_EQ(game.status, 1) << game.err;
+    EXPECT_EQ(game.err, "linehold: " + line + "\n");
+  }
+}
+
+// What the game refuses when it starts or binds is refused by the check too.
+TEST_F(CheckAssets, FindsWhatTheGameRefusesOnlyWhenItStarts) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string pointer;
+    json value;
+    std::string line;
+  };
+  const std::string banner = "resources/defence/animation/HudBanner.json";
+  const Case cases[] = {
+      {"an animator controller whose default state is missing", banner, "/defaultState", "Gone",
+       "assets/" + banner + ": /defaultState: no state named \"Gone\""},
+      {"an animator controller condition on a missing parameter", banner, "/transitions/0/conditions/0/parameter",
+       "Mood", "assets/" + banner + ": /transitions/0/conditions/0/parameter: no parameter named \"Mood\""},
+      {"a defence game of no level", "scenes/Defence.json", "/objects/8/components/LevelManager/levels",
+       json::array(), "assets/scenes/Defence.json: /objects/8/components/LevelManager/levels: expected at least one "
+                      "element"},
+      // Scenes that the list no longer holds are named where they are used, too.
+      {"an empty scene list", "scenes.json", "/scenes", json::array(), "assets/scenes.json: the scene list is empty"},
+  };
+  const fs::path pristine = dir / "pristine";
+  fs::copy(dir / "assets", pristine, fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "assets");
+    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
+    json doc = ReadJson(c.file);
+    ASSERT_TRUE(doc.contains(json::json_pointer(c.pointer))) << c.pointer;
+    doc[json::json_pointer(c.pointer)] = c.value;
+    WriteJson(c.file, doc);
+
+    const Result check = Run("--check-assets");
+    EXPECT_EQ(check.status, 1) << check.out;
+    const std::vector<std::string> lines = Lines(check.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << check.out;
+  }
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ void PlayerSoldierSpawnManager::Describe(lh::TypeBuilder<PlayerSoldierSpawnManag
   t.Field<&PlayerSoldierSpawnManager::king>("king");
   t.Field<&PlayerSoldierSpawnManager::spawnPointPrefab>("spawnPointPrefab");
   t.Field<&PlayerSoldierSpawnManager::soldierPrefab>("soldierPrefab");
-  t.Field<&PlayerSoldierSpawnManager::minPointDistance>("minPointDistance");
-  t.Field<&PlayerSoldierSpawnManager::lineRenderHeight>("lineRenderHeight");
-  t.Field<&PlayerSoldierSpawnManager::spawnPointDistance>("spawnPointDistance", lh::kPositive);
+  t.Field<&PlayerSoldierSpawnManager::minPointDistance>("minPointDistance", lh::NumberRange{0, 100});
+  t.Field<&PlayerSoldierSpawnManager::lineRenderHeight>("lineRenderHeight", lh::NumberRange{-100, 100});
+  t.Field<&PlayerSoldierSpawnManager::spawnPointDistance>("spawnPointDistance", lh::NumberRange{0, 100}, lh::kPositive);
   t.Field<&PlayerSoldierSpawnManager::soldierRotationOffset>("soldierRotationOffset");
-  t.Field<&PlayerSoldierSpawnManager::anglesToSnapSpawnedSoldier>("anglesToSnapSpawnedSoldier");
+  t.Field<&PlayerSoldierSpawnManager::anglesToSnapSpawnedSoldier>("anglesToSnapSpawnedSoldier", lh::NumberRange{1, 360});
   t.State<&PlayerSoldierSpawnManager::levelManager>("levelManager");
   t.State<&PlayerSoldierSpawnManager::lineRenderer>("lineRenderer");
   t.State<&PlayerSoldierSpawnManager::points>("points");

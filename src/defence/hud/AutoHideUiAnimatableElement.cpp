@@ -4,7 +4,7 @@ namespace Game::Scripts::UI {
 
 void AutoHideUiAnimatableElement::Describe(lh::TypeBuilder<AutoHideUiAnimatableElement>& t) {
   t.Name("AutoHideUiAnimatableElement");
-  t.Field<&AutoHideUiAnimatableElement::hideDelay>("hideDelay");
+  t.Field<&AutoHideUiAnimatableElement::hideDelay>("hideDelay", lh::kSeconds);
   t.Field<&AutoHideUiAnimatableElement::element>("element");
   t.Method<&AutoHideUiAnimatableElement::Show>("Show");
   t.Method<&AutoHideUiAnimatableElement::Hide>("Hide");

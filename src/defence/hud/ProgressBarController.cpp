@@ -20,7 +20,8 @@ void ProgressBarController::Describe(lh::TypeBuilder<ProgressBarController>& t) 
 
 void ProgressBarController::UpdateLevelInfo(int currentLevel, int maxScore) {
   if (lh::Text* text = currentLevelLabel.Get()) text->SetText(std::to_string(currentLevel));
-  if (lh::Text* text = nextLevelLabel.Get()) text->SetText(std::to_string(currentLevel + 1));
+  // Counted wide: a stored level of INT_MAX still shows the one after it.
+  if (lh::Text* text = nextLevelLabel.Get()) text->SetText(std::to_string(static_cast<long long>(currentLevel) + 1));
   if (lh::Slider* s = slider.Get()) s->SetMaxValue(static_cast<float>(maxScore));
 }
 

@@ -156,7 +156,7 @@ void EnemySpawner::Describe(lh::TypeBuilder<EnemySpawner>& t) {
   t.StartOrder(-10);
   t.State<&EnemySpawner::levelManager>("levelManager");
   t.Field<&EnemySpawner::enemyPrefab>("enemyPrefab", lh::kRequired);
-  t.Field<&EnemySpawner::distanceBetweenEnemies>("distanceBetweenEnemies");
+  t.Field<&EnemySpawner::distanceBetweenEnemies>("distanceBetweenEnemies", lh::NumberRange{0, 100});
   t.Field<&EnemySpawner::waves>("waves");
   t.Field<&EnemySpawner::soldierRotationOffset>("soldierRotationOffset");
   t.State<&EnemySpawner::lastSpawnTime>("lastSpawnTime");

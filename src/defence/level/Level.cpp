@@ -64,7 +64,7 @@ void Level::OnLevelReload() {
 void Level::Describe(lh::TypeBuilder<Level>& t) {
   t.Name("Level");
   t.Field<&Level::maxAvailableSoldiers>("maxAvailableSoldiers");
-  t.Field<&Level::startKingPosition>("startKingPosition");
+  t.Field<&Level::startKingPosition>("startKingPosition", lh::kWorldCoordinate);
   t.Field<&Level::shouldShowTacticsTutorial>("shouldShowTacticsTutorial");
   t.State<&Level::spawners>("spawners");
   t.State<&Level::spawnedSoldiers>("SpawnedSoldiers");

@@ -259,8 +259,8 @@ lh::Routine LevelManager::ScheduleLevelReload() {
 
 void LevelManager::Describe(lh::TypeBuilder<LevelManager>& t) {
   t.Name("LevelManager");
-  t.Field<&LevelManager::levels>("levels", lh::kRequired);
-  t.Field<&LevelManager::nextLevelLoadDelay>("nextLevelLoadDelay");
+  t.Field<&LevelManager::levels>("levels", lh::kRequired | lh::kNonEmpty);
+  t.Field<&LevelManager::nextLevelLoadDelay>("nextLevelLoadDelay", lh::kSeconds);
   t.State<&LevelManager::nextLevelId>("nextLevelId");
   t.State<&LevelManager::visibleLevel>("visibleLevel");
   t.State<&LevelManager::outcome>("outcome");

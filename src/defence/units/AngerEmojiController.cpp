@@ -18,8 +18,8 @@ void AngerEmojiController::Update() {
 void AngerEmojiController::Describe(lh::TypeBuilder<AngerEmojiController>& t) {
   t.Name("AngerEmojiController");
   t.Field<&AngerEmojiController::angryEmojiEffect>("angryEmojiEffect");
-  t.Field<&AngerEmojiController::angerEmojiSpawnProbability>("angerEmojiSpawnProbability");
-  t.Field<&AngerEmojiController::spawnInterval>("spawnInterval");
+  t.Field<&AngerEmojiController::angerEmojiSpawnProbability>("angerEmojiSpawnProbability", lh::NumberRange{0, 1});
+  t.Field<&AngerEmojiController::spawnInterval>("spawnInterval", lh::kSeconds);
   t.State<&AngerEmojiController::canSpawnEmoji>("CanSpawnEmoji");
   t.State<&AngerEmojiController::lastSpawnTime>("lastSpawnTime");
 }

@@ -63,7 +63,7 @@ Health* EnemyTargetSeeker::GetTarget(std::span<lh::GameObject* const> potentialT
 void EnemyTargetSeeker::Describe(lh::TypeBuilder<EnemyTargetSeeker>& t) {
   t.Name("EnemyTargetSeeker");
   t.Inherits<TargetSeeker>();
-  t.Field<&EnemyTargetSeeker::toleranceRadius>("toleranceRadius");
+  t.Field<&EnemyTargetSeeker::toleranceRadius>("toleranceRadius", lh::NumberRange{0, 1000});
   t.State<&EnemyTargetSeeker::king>("king");
   t.State<&EnemyTargetSeeker::distances>("distances");
 }

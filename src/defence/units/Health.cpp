@@ -4,7 +4,7 @@ namespace Game::Scripts {
 
 void Health::Describe(lh::TypeBuilder<Health>& t) {
   t.Name("Health");
-  t.Field<&Health::maxHitPoints>("maxHitPoints");
+  t.Field<&Health::maxHitPoints>("maxHitPoints", lh::NumberRange{0, 1e9});
   t.State<&Health::currentHitPoints>("CurrentHitPoints");
 }
 

@@ -301,15 +301,15 @@ void OptimizedUnit::MoveStop() { StopAudio(); }
 
 void OptimizedUnit::Describe(lh::TypeBuilder<OptimizedUnit>& t) {
   t.Name("OptimizedUnit");
-  t.Field<&OptimizedUnit::attackRange>("attackRange");
+  t.Field<&OptimizedUnit::attackRange>("attackRange", lh::NumberRange{0, 1000});
   t.Field<&OptimizedUnit::shouldMoveToEnemy>("shouldMoveToEnemy");
-  t.Field<&OptimizedUnit::damage>("damage");
+  t.Field<&OptimizedUnit::damage>("damage", lh::NumberRange{0, 1e9});
   t.Field<&OptimizedUnit::attackTag>("attackTag");
   t.Field<&OptimizedUnit::attackAudio>("attackAudio");
   t.Field<&OptimizedUnit::runAudio>("runAudio");
   t.Field<&OptimizedUnit::health>("health");
-  t.Field<&OptimizedUnit::attackTargetStopDistance>("attackTargetStopDistance");
-  t.Field<&OptimizedUnit::navigationStoppingDistance>("navigationStoppingDistance");
+  t.Field<&OptimizedUnit::attackTargetStopDistance>("attackTargetStopDistance", lh::NumberRange{0, 1000});
+  t.Field<&OptimizedUnit::navigationStoppingDistance>("navigationStoppingDistance", lh::NumberRange{0, 1000});
   t.Field<&OptimizedUnit::renderingObjects>("renderingObjects");
   t.Field<&OptimizedUnit::deathEffect>("deathEffect", lh::kRequired);
   t.Field<&OptimizedUnit::victoryEffect>("victoryEffect");

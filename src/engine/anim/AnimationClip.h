@@ -120,7 +120,7 @@ class AnimationClip : public Resource {
 
   static void Describe(TypeBuilder<AnimationClip>& t) {
     t.Name("AnimationClip");
-    t.Field<&AnimationClip::length>("length");
+    t.Field<&AnimationClip::length>("length", kSeconds);
     t.Field<&AnimationClip::loop>("loop");
     t.Field<&AnimationClip::curves>("curves");
     t.Field<&AnimationClip::events>("events");

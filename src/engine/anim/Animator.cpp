@@ -438,7 +438,7 @@ std::variant<float, int, bool> AnimatorParameterValue::TypedValue() const {
 void Animator::Describe(TypeBuilder<Animator>& t) {
   t.Name("Animator");
   t.Field<&Animator::controller>("controller");
-  t.Field<&Animator::speed>("speed");
+  t.Field<&Animator::speed>("speed", NumberRange{-100, 100});
   t.State<&Animator::stateName_>("state");
   t.State<&Animator::normalizedTime_>("normalizedTime");
   t.State<&Animator::params_>("parameters");

@@ -60,7 +60,7 @@ struct AnimatorState {
     t.Name("AnimatorState");
     t.Field<&AnimatorState::name>("name", kRequired);
     t.Field<&AnimatorState::clip>("clip");
-    t.Field<&AnimatorState::speed>("speed");
+    t.Field<&AnimatorState::speed>("speed", NumberRange{-100, 100});
   }
 };
 
@@ -99,9 +99,9 @@ struct AnimatorTransition {
     t.Name("AnimatorTransition");
     t.Field<&AnimatorTransition::from>("from", kRequired);
     t.Field<&AnimatorTransition::to>("to", kRequired);
-    t.Field<&AnimatorTransition::duration>("duration");
+    t.Field<&AnimatorTransition::duration>("duration", kSeconds);
     t.Field<&AnimatorTransition::hasExitTime>("hasExitTime");
-    t.Field<&AnimatorTransition::exitTime>("exitTime");
+    t.Field<&AnimatorTransition::exitTime>("exitTime", NumberRange{0, 10000});
     t.Field<&AnimatorTransition::canTransitionToSelf>("canTransitionToSelf");
     t.Field<&AnimatorTransition::conditions>("conditions");
   }
@@ -121,7 +121,7 @@ class AnimatorController : public Resource {
   // What is wrong with the controller (unknown states or parameters, a
   // condition mode that does not suit its parameter, a transition that can
   // never fire), one message per problem naming the place; empty when sound.
-  std::vector<std::string> Problems() const;
+  std::vector<std::string> Problems() const override;
 
   static void Describe(TypeBuilder<AnimatorController>& t) {
     t.Name("AnimatorController");

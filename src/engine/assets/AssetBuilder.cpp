@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -67,6 +69,31 @@ bool ReadFloats(const json& j, std::size_t minCount, std::size_t maxCount, float
     out[i] = static_cast<float>(d);
   }
   return true;
+}
+
+// A bound as the messages show it: whole numbers without a fraction or an
+// exponent (100000, -1000), others in their shortest form (0.01).
+std::string BoundText(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  return ec == std::errc() ? std::string(text, end) : std::to_string(v);
+}
+
+// Why v is not a value a number field with these flags and range takes, or
+// "" when it is. A positive field says so first: too small reads "greater
+// than 0", too large adds its upper bound.
+std::string OutOfRange(double v, bool integer, std::uint32_t flags, const NumberRange& range) {
+  const bool positive = flags & kPositive;
+  if (range.Contains(v) && (!positive || v > 0)) return {};
+  const std::string what = integer ? "expected an integer" : "expected a number";
+  if (positive) {
+    const std::string above = what + " greater than " + BoundText(std::max(0.0, range.min));
+    return v > range.max ? above + " and at most " + BoundText(range.max) : above;
+  }
+  if (range.HasMin() && range.HasMax()) return what + " from " + BoundText(range.min) + " to " + BoundText(range.max);
+  if (range.HasMin()) return what + " of at least " + BoundText(range.min);
+  return what + " of at most " + BoundText(range.max);
 }
 
 // The object's first component that is a type (or derives from it).
@@ -237,19 +264,20 @@ struct Builder::Impl {
       const char* key;
       void (Transform::*set)(Vec3);
       const char* expected;
+      NumberRange range;
     } kVectors[] = {
-        {"position", &Transform::SetLocalPosition, "expected [x, y, z]"},
-        {"rotation", &Transform::SetLocalEulerAngles, "expected [x, y, z] (Euler angles in degrees)"},
-        {"scale", &Transform::SetLocalScale, "expected [x, y, z]"},
+        {"position", &Transform::SetLocalPosition, "expected [x, y, z]", kWorldCoordinate},
+        {"rotation", &Transform::SetLocalEulerAngles, "expected [x, y, z] (Euler angles in degrees)", {}},
+        {"scale", &Transform::SetLocalScale, "expected [x, y, z]", kScaleFactor},
     };
-    for (const auto& [key, set, expected] : kVectors) {
+    for (const auto& [key, set, expected, range] : kVectors) {
       auto it = node.find(key);
       if (it == node.end()) continue;
       float v[3];
-      if (ReadFloats(*it, 3, 3, v))
-        (transform.*set)(Vec3(v[0], v[1], v[2]));
-      else
+      if (!ReadFloats(*it, 3, 3, v))
         Fail(scope, Child(pointer, key), expected);
+      else if (InRange(v, 3, 0, range, Child(pointer, key), scope))
+        (transform.*set)(Vec3(v[0], v[1], v[2]));
     }
     if (auto it = node.find("components"); it != node.end()) {
       std::string componentsPointer = Child(pointer, "components");
@@ -326,7 +354,8 @@ struct Builder::Impl {
       } else if (!field->Serialized()) {
         Fail(scope, Child(pointer, key), Quoted(key) + " is runtime state, not an authored field");
       } else {
-        SetValue(*field->type, field->address(owner), value, Child(pointer, key), scope, field->flags | inherited);
+        SetValue(*field->type, field->address(owner), value, Child(pointer, key), scope, field->flags | inherited,
+                 field->range);
       }
     }
     if (!checkRequired) return;
@@ -337,8 +366,20 @@ struct Builder::Impl {
 
   // --- values -------------------------------------------------------------------
 
+  // Whether every component of a vector is within range; the first that is
+  // not fails at its own place (/position/0).
+  bool InRange(const float* v, std::size_t count, std::uint32_t flags, const NumberRange& range,
+               const std::string& pointer, Scope& scope) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (std::string problem = OutOfRange(v[i], false, flags, range); !problem.empty()) {
+        Fail(scope, Child(pointer, i), problem);
+        return false;
+      }
+    return true;
+  }
+
   void SetValue(const ValueType& type, void* value, const json& j, const std::string& pointer, Scope& scope,
-                std::uint32_t flags) {
+                std::uint32_t flags, const NumberRange& range) {
     DepthGuard guard(depth, deepest);
     if (guard.TooDeep()) return Fail(scope, pointer, "value nested too deeply");
     float f[4];
@@ -364,6 +405,8 @@ struct Builder::Impl {
           return Fail(scope, pointer, "expected an integer");
         }
         if (n < INT_MIN || n > INT_MAX) return Fail(scope, pointer, "integer out of range");
+        if (std::string problem = OutOfRange(static_cast<double>(n), true, flags, range); !problem.empty())
+          return Fail(scope, pointer, problem);
         *static_cast<int*>(value) = static_cast<int>(n);
         return;
       }
@@ -371,8 +414,8 @@ struct Builder::Impl {
         if (!j.is_number()) return Fail(scope, pointer, "expected a number");
         double d = j.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return Fail(scope, pointer, "number out of range");
-        if ((flags & kPositive) && !(static_cast<float>(d) > 0))
-          return Fail(scope, pointer, "expected a number greater than 0");
+        if (std::string problem = OutOfRange(static_cast<float>(d), false, flags, range); !problem.empty())
+          return Fail(scope, pointer, problem);
         *static_cast<float*>(value) = static_cast<float>(d);
         return;
       }
@@ -385,10 +428,12 @@ struct Builder::Impl {
       }
       case ValueKind::Vec2:
         if (!ReadFloats(j, 2, 2, f)) return Fail(scope, pointer, "expected [x, y]");
+        if (!InRange(f, 2, flags, range, pointer, scope)) return;
         *static_cast<Vec2*>(value) = Vec2(f[0], f[1]);
         return;
       case ValueKind::Vec3:
         if (!ReadFloats(j, 3, 3, f)) return Fail(scope, pointer, "expected [x, y, z]");
+        if (!InRange(f, 3, flags, range, pointer, scope)) return;
         *static_cast<Vec3*>(value) = Vec3(f[0], f[1], f[2]);
         return;
       case ValueKind::Color:
@@ -437,10 +482,11 @@ struct Builder::Impl {
         return SetResource(type, value, j, pointer, scope, flags);
       case ValueKind::List: {
         if (!j.is_array()) return Fail(scope, pointer, "expected an array");
+        if ((flags & kNonEmpty) && j.empty()) return Fail(scope, pointer, "expected at least one element");
         type.resize(value, 0);  // fresh elements: an override replaces the whole list
         type.resize(value, j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
-          SetValue(*type.element, type.at(value, i), j[i], Child(pointer, i), scope, flags);
+          SetValue(*type.element, type.at(value, i), j[i], Child(pointer, i), scope, flags, range);
         return;
       }
       case ValueKind::Record:
@@ -617,6 +663,13 @@ void Builder::FillResource(const nlohmann::json& doc, const std::string& file, R
     scope.file = file;
     void* owner = &resource;
     b.FillFields(type, owner, doc, "", scope, true, "type");
+    for (const std::string& problem : resource.Problems()) {
+      const std::size_t colon = problem.find(": ");
+      if (colon == std::string::npos)
+        b.Fail(scope, "", problem);
+      else
+        b.Fail(scope, problem.substr(0, colon), problem.substr(colon + 2));
+    }
   });
 }
 

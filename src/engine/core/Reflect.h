@@ -166,6 +166,19 @@ template <typename T>
 class TypeBuilder;
 
 namespace detail {
+
+// Whether a NumberRange can bound a field of this type.
+template <typename V>
+constexpr bool HoldsNumbers() {
+  if constexpr (std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, Vec2> ||
+                std::is_same_v<V, Vec3>)
+    return true;
+  else if constexpr (requires { typename V::value_type; } && std::is_same_v<V, std::vector<typename V::value_type>>)
+    return HoldsNumbers<typename V::value_type>();
+  else
+    return false;
+}
+
 template <typename T>
 concept Describable = requires(TypeBuilder<T>& b) {
   T::Describe(b);
@@ -332,6 +345,15 @@ class TypeBuilder {
     Add<Member>(name, kSerialized | kDumped | extraFlags);
   }
 
+  // The same, for a number (or a vector or list of them) that assets may set
+  // only within range: see NumberRange.
+  template <auto Member>
+  void Field(const char* name, NumberRange range, std::uint32_t extraFlags = 0) {
+    static_assert(detail::HoldsNumbers<std::remove_cvref_t<decltype(std::declval<T&>().*Member)>>(),
+                  "a range bounds an int, a float, a Vec2, a Vec3 or a list of them");
+    Add<Member>(name, kSerialized | kDumped | extraFlags, range);
+  }
+
   // A value that templates and scenes set and that is copied into each
   // instance like a Field, but is a secret of the deployment (an app token):
   // never written to the state dump, a trace or the log.
@@ -392,11 +414,11 @@ class TypeBuilder {
 
  private:
   template <auto Member>
-  void Add(const char* name, std::uint32_t flags) {
+  void Add(const char* name, std::uint32_t flags, NumberRange range = {}) {
     using Value = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
     info_.fields.push_back(FieldInfo{name, &ValueTypeOf<Value>::Get(),
                                      [](void* owner) -> void* { return &(detail::OwnerCast<T>(owner)->*Member); },
-                                     flags});
+                                     flags, range});
   }
 
   TypeInfo& info_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lh {
 
@@ -15,6 +16,11 @@ class Resource {
 
   const std::string& Name() const { return name_; }
   const TypeInfo& Type() const { return *type_; }
+
+  // What is wrong with the resource as a whole once its fields are loaded
+  // (names that refer to nothing), one "/pointer: message" per problem; the
+  // loader rejects the file with each. Empty when sound.
+  virtual std::vector<std::string> Problems() const { return {}; }
 
   void SetIdentity(std::string name, const TypeInfo* type) {  // called by the loader
     name_ = std::move(name);

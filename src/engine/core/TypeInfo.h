@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -100,8 +101,33 @@ enum FieldFlags : std::uint32_t {
   kRequired = 4,    // an asset that leaves it out is rejected
   kSceneName = 8,   // a string that must name a scene of the scene list
   kSecret = 16,     // loaded and copied like any field, but never dumped, traced or logged (app tokens)
-  kPositive = 32,   // a float that an asset must set above 0 (a spacing, a length)
+  kPositive = 32,   // a number that an asset must set above 0 (a spacing, a length); see NumberRange
+  kNonEmpty = 64,   // a list that an asset must give at least one element (a game's levels)
 };
+
+// The values an asset may give a number that sizes memory, loops or geometry:
+// an int or a float, each component of a vector, each element of a list of
+// them. Both bounds are inclusive; kPositive excludes 0 besides. Loading and
+// --check-assets reject a value outside with the file and place, so nothing
+// that would hang the game or exhaust memory reaches it.
+//   t.Field<&ParticleEffect::maxParticles>("maxParticles", lh::NumberRange{0, 10000});
+struct NumberRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+
+  bool Contains(double v) const { return v >= min && v <= max; }
+  bool HasMin() const { return min > -std::numeric_limits<double>::infinity(); }
+  bool HasMax() const { return max < std::numeric_limits<double>::infinity(); }
+};
+
+// Bounds shared by many fields, in metres (and seconds) of the game world.
+// Content stays within a few hundred metres; these are far above it and far
+// below where a float loses whole metres or a voxel grid overflows.
+inline constexpr double kWorldExtent = 1e5;  // a position's |x|, |y|, |z|
+inline constexpr NumberRange kWorldCoordinate{-kWorldExtent, kWorldExtent};
+inline constexpr NumberRange kWorldLength{0, kWorldExtent};  // a size, a radius, a distance
+inline constexpr NumberRange kScaleFactor{-1000, 1000};      // an object's scale on each axis
+inline constexpr NumberRange kSeconds{0, 86400};             // a delay, a duration: at most a day
 
 struct FieldInfo {
   const char* name;
@@ -110,6 +136,7 @@ struct FieldInfo {
   // components, a Resource* for resources and the record itself for records.
   void* (*address)(void* owner);
   std::uint32_t flags;
+  NumberRange range = {};  // numbers only: the values an asset may set
 
   bool Serialized() const { return flags & kSerialized; }
   // A secret is never shown, whatever other flags it carries.

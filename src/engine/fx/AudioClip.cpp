@@ -23,15 +23,15 @@ float AudioClip::FrequencyAt(float t) const {
 
 void AudioClip::Describe(TypeBuilder<AudioClip>& t) {
   t.Name("AudioClip");
-  t.Field<&AudioClip::length>("length");
+  t.Field<&AudioClip::length>("length", NumberRange{0, 600});
   t.Field<&AudioClip::waveform>("waveform");
-  t.Field<&AudioClip::frequency>("frequency");
-  t.Field<&AudioClip::endFrequency>("endFrequency");
-  t.Field<&AudioClip::volume>("volume");
-  t.Field<&AudioClip::attack>("attack");
-  t.Field<&AudioClip::release>("release");
-  t.Field<&AudioClip::vibratoRate>("vibratoRate");
-  t.Field<&AudioClip::vibratoDepth>("vibratoDepth");
+  t.Field<&AudioClip::frequency>("frequency", NumberRange{0, 100000});
+  t.Field<&AudioClip::endFrequency>("endFrequency", NumberRange{0, 100000});
+  t.Field<&AudioClip::volume>("volume", NumberRange{0, 1});
+  t.Field<&AudioClip::attack>("attack", NumberRange{0, 600});
+  t.Field<&AudioClip::release>("release", NumberRange{0, 600});
+  t.Field<&AudioClip::vibratoRate>("vibratoRate", NumberRange{0, 10000});
+  t.Field<&AudioClip::vibratoDepth>("vibratoDepth", NumberRange{0, 1});
 }
 
 }  // namespace lh

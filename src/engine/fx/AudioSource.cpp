@@ -52,8 +52,8 @@ void AudioSource::Advance(float dt) {
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Name("AudioSource");
   t.Field<&AudioSource::clip>("clip");
-  t.Field<&AudioSource::volume>("volume");
-  t.Field<&AudioSource::pitch>("pitch");
+  t.Field<&AudioSource::volume>("volume", NumberRange{0, 1});
+  t.Field<&AudioSource::pitch>("pitch", NumberRange{0, 10});
   t.Field<&AudioSource::loop>("loop");
   t.Field<&AudioSource::playOnAwake>("playOnAwake");
   t.State<&AudioSource::isPlaying_>("isPlaying");

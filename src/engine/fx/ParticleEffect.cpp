@@ -114,18 +114,18 @@ void ParticleEffect::Emit(int count) {
 
 void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
   t.Name("ParticleEffect");
-  t.Field<&ParticleEffect::duration>("duration");
+  t.Field<&ParticleEffect::duration>("duration", kSeconds);
   t.Field<&ParticleEffect::looping>("looping");
   t.Field<&ParticleEffect::playOnAwake>("playOnAwake");
   t.Field<&ParticleEffect::startColor>("startColor");
-  t.Field<&ParticleEffect::startSize>("startSize");
-  t.Field<&ParticleEffect::startSpeed>("startSpeed");
-  t.Field<&ParticleEffect::startLifetime>("startLifetime");
-  t.Field<&ParticleEffect::emissionRate>("emissionRate");
-  t.Field<&ParticleEffect::maxParticles>("maxParticles");
+  t.Field<&ParticleEffect::startSize>("startSize", NumberRange{0, 1000});
+  t.Field<&ParticleEffect::startSpeed>("startSpeed", NumberRange{-1000, 1000});
+  t.Field<&ParticleEffect::startLifetime>("startLifetime", NumberRange{0, 3600});
+  t.Field<&ParticleEffect::emissionRate>("emissionRate", NumberRange{0, 10000});
+  t.Field<&ParticleEffect::maxParticles>("maxParticles", NumberRange{0, 10000});
   t.Field<&ParticleEffect::shape>("shape");
-  t.Field<&ParticleEffect::shapeAngle>("shapeAngle");
-  t.Field<&ParticleEffect::shapeRadius>("shapeRadius");
+  t.Field<&ParticleEffect::shapeAngle>("shapeAngle", NumberRange{0, 180});
+  t.Field<&ParticleEffect::shapeRadius>("shapeRadius", NumberRange{0, 1000});
   t.State<&ParticleEffect::isPlaying_>("isPlaying");
   t.State<&ParticleEffect::time_>("time");
   t.State<&ParticleEffect::liveCount_>("particleCount");

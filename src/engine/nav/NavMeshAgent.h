@@ -63,14 +63,14 @@ class NavMeshAgent : public Component {
 
   static void Describe(TypeBuilder<NavMeshAgent>& t) {
     t.Name("NavMeshAgent");
-    t.Field<&NavMeshAgent::speed>("speed");
-    t.Field<&NavMeshAgent::acceleration>("acceleration");
-    t.Field<&NavMeshAgent::angularSpeed>("angularSpeed");
-    t.Field<&NavMeshAgent::stoppingDistance>("stoppingDistance");
-    t.Field<&NavMeshAgent::radius>("radius");
-    t.Field<&NavMeshAgent::height>("height");
+    t.Field<&NavMeshAgent::speed>("speed", NumberRange{0, 1000});
+    t.Field<&NavMeshAgent::acceleration>("acceleration", NumberRange{0, 10000});
+    t.Field<&NavMeshAgent::angularSpeed>("angularSpeed", NumberRange{0, 100000});
+    t.Field<&NavMeshAgent::stoppingDistance>("stoppingDistance", NumberRange{0, 1000});
+    t.Field<&NavMeshAgent::radius>("radius", NumberRange{0, 10});
+    t.Field<&NavMeshAgent::height>("height", NumberRange{0, 100});
     t.Field<&NavMeshAgent::autoBraking>("autoBraking");
-    t.Field<&NavMeshAgent::baseOffset>("baseOffset");
+    t.Field<&NavMeshAgent::baseOffset>("baseOffset", NumberRange{-100, 100});
     t.State<&NavMeshAgent::destination_>("destination");
     t.State<&NavMeshAgent::isStopped_>("isStopped");
     t.State<&NavMeshAgent::remainingDistance_>("remainingDistance");

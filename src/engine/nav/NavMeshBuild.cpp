@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lh::navdetail {
@@ -81,6 +83,16 @@ struct DetailDeleter {
 };
 
 constexpr long kMaxCells = 4'000'000;  // keeps a huge scene's voxel grid within memory and time
+// Metres across on any axis: ten times the farthest an asset may place an
+// object, far below where float positions lose whole cells.
+constexpr float kMaxExtent = 1e6f;
+
+std::string Point(const float* p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "[%g, %g, %g]", static_cast<double>(p[0]), static_cast<double>(p[1]),
+                static_cast<double>(p[2]));
+  return text;
+}
 
 }  // namespace
 
@@ -99,6 +111,16 @@ dtNavMesh* BuildNavMesh(const NavInputGeometry& geometry, const NavSettings& s, 
     for (int a = 0; a < 3; ++a) {
       bmin[a] = std::min(bmin[a], verts[i + static_cast<std::size_t>(a)]);
       bmax[a] = std::max(bmax[a], verts[i + static_cast<std::size_t>(a)]);
+    }
+
+  // Geometry placed or scaled absurdly far (a position of 3e38, a scale of
+  // -2e9) would overflow the grid's int cell counts and ask for more memory
+  // than exists; such a scene is refused with the reason.
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(bmin[a]) || !std::isfinite(bmax[a]) || bmax[a] - bmin[a] > kMaxExtent) {
+      error = "the walkable geometry spans more than " + std::to_string(static_cast<long>(kMaxExtent)) +
+              " m (from " + Point(bmin) + " to " + Point(bmax) + ")";
+      return nullptr;
     }
 
   const float ch = std::max(s.cellHeight, 0.01f);

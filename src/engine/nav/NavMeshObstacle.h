@@ -16,8 +16,8 @@ class NavMeshObstacle : public Component {
 
   static void Describe(TypeBuilder<NavMeshObstacle>& t) {
     t.Name("NavMeshObstacle");
-    t.Field<&NavMeshObstacle::center>("center");
-    t.Field<&NavMeshObstacle::size>("size");
+    t.Field<&NavMeshObstacle::center>("center", kWorldCoordinate);
+    t.Field<&NavMeshObstacle::size>("size", kWorldLength);
   }
 };
 

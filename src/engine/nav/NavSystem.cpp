@@ -107,21 +107,26 @@ bool NavSystem::Build(const NavInputGeometry& geometry) {
   std::string error;
   impl_->mesh = navdetail::BuildNavMesh(geometry, settings_, error);
   if (!impl_->mesh) {
-    if (!geometry.walkable.empty()) Log::Warning("navigation mesh not built: " + error);
+    // A scene with walkable ground but no mesh would leave every agent
+    // standing and its level unwinnable: that is an error of the scene.
+    if (!geometry.walkable.empty()) throw NavBuildError(SceneLabel() + "the navigation mesh cannot be built: " + error);
     return false;
   }
   impl_->query = dtAllocNavMeshQuery();
   if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, kMaxQueryNodes)) ||
       !impl_->CreateCrowd(std::max({settings_.maxAgents, AgentCount(), 1}), settings_.maxAgentRadius)) {
-    Log::Warning("navigation mesh not built: out of memory");
     impl_->FreeMesh();
-    return false;
+    throw NavBuildError(SceneLabel() + "the navigation mesh cannot be built: out of memory for its queries");
   }
   for (NavMeshAgent* a : agents_) {
     a->appliedSpeed_ = -1;  // the new crowd knows nothing of it yet
     Join(*a);
   }
   return true;
+}
+
+std::string NavSystem::SceneLabel() const {
+  return world_ && !world_->ActiveSceneName().empty() ? "scene \"" + world_->ActiveSceneName() + "\": " : "";
 }
 
 bool NavSystem::Rebuild() { return world_ ? Rebuild(*world_) : false; }

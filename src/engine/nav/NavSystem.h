@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "common/Vec3.h"
@@ -24,6 +26,14 @@ struct NavSettings {
   Vec3 placementExtents = Vec3(5, 10, 5);  // half sizes of the box searched for the nearest mesh point
 };
 
+// Walkable geometry that yields no navigation mesh (spread too far, nothing
+// an agent fits on): the message names the scene and the reason. Left to
+// propagate, it stops the run like any other error of the scene.
+class NavBuildError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The navigation mesh of the loaded scene and the crowd of agents on it.
 // The mesh is built from the scene's static colliders and NavMeshObstacles
 // when a scene has loaded, and again on Rebuild. After every Update the crowd
@@ -42,7 +52,8 @@ class NavSystem : public WorldSystem {
 
   // Builds the mesh from geometry and puts every enabled agent back on it (at
   // its object's position, snapped; destinations are planned again). Returns
-  // false, leaving no mesh, when nothing walkable came out.
+  // false, leaving no mesh, when the geometry has nothing walkable; throws
+  // NavBuildError when walkable geometry yields no mesh.
   bool Build(const NavInputGeometry& geometry);
   // Builds from the scene as it is now (GatherSceneGeometry). The first form
   // uses the world this system last worked in; without one it returns false.
@@ -67,6 +78,8 @@ class NavSystem : public WorldSystem {
  private:
   friend class NavMeshAgent;
   struct Impl;
+
+  std::string SceneLabel() const;  // "scene \"Name\": " for messages, or ""
 
   void Register(NavMeshAgent& agent);
   void Unregister(NavMeshAgent& agent);

@@ -29,26 +29,26 @@ void Collider::OnDisable() {
 void Collider::Describe(TypeBuilder<Collider>& t) {
   t.Name("Collider");
   t.Field<&Collider::isTrigger>("isTrigger");
-  t.Field<&Collider::center>("center");
+  t.Field<&Collider::center>("center", kWorldCoordinate);
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
   t.Inherits<Collider>();
   t.Name("BoxCollider");
-  t.Field<&BoxCollider::size>("size");
+  t.Field<&BoxCollider::size>("size", kWorldLength);
 }
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
   t.Inherits<Collider>();
   t.Name("SphereCollider");
-  t.Field<&SphereCollider::radius>("radius");
+  t.Field<&SphereCollider::radius>("radius", kWorldLength);
 }
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
   t.Inherits<Collider>();
   t.Name("CapsuleCollider");
-  t.Field<&CapsuleCollider::radius>("radius");
-  t.Field<&CapsuleCollider::height>("height");
+  t.Field<&CapsuleCollider::radius>("radius", kWorldLength);
+  t.Field<&CapsuleCollider::height>("height", kWorldLength);
   t.Field<&CapsuleCollider::direction>("direction");
 }
 

@@ -47,7 +47,7 @@ void Rigidbody::OnDestroy() {
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
   t.Name("Rigidbody");
-  t.Field<&Rigidbody::mass>("mass");
+  t.Field<&Rigidbody::mass>("mass", NumberRange{0, 1e6});
   t.Field<&Rigidbody::isKinematic>("isKinematic");
   t.Field<&Rigidbody::useGravity>("useGravity");
   t.State<&Rigidbody::velocity_>("velocity");

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -75,11 +76,47 @@ bool SameValue(const Prefs::Value& a, const Prefs::Value& b) {
   return std::bit_cast<std::uint32_t>(std::get<float>(a)) == std::bit_cast<std::uint32_t>(std::get<float>(b));
 }
 
-// Reads a whole file; false with errno's text in error when it cannot.
+// A settings file holds a few dozen keys; anything this large is not one.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+// What a path that is not a regular file is, for the warning.
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads a whole regular file of at most kMaxFileBytes; false with the reason
+// in error when it cannot. A link is followed, but only to a regular file: a
+// pipe would block start-up forever and a device (/dev/zero) never ends, so
+// neither is read at all.
 bool ReadFile(const fs::path& path, std::string& text, std::string& error, const Prefs::FaultHook& faults) {
-  const int fd = Fails(faults, Prefs::FileOp::Open, path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a pipe with no writer would otherwise wait for one.
+  const int fd = Fails(faults, Prefs::FileOp::Open, path)
+                     ? -1
+                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = ErrnoText(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = ErrnoText(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = std::string("it is ") + FileKind(info.st_mode) + ", not a regular file";
+    ::close(fd);
+    return false;
+  }
+  const std::string tooLarge = "it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+    error = tooLarge;
+    ::close(fd);
     return false;
   }
   char buffer[4096];
@@ -93,6 +130,11 @@ bool ReadFile(const fs::path& path, std::string& text, std::string& error, const
       return false;
     }
     text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxFileBytes) {  // grew while being read
+      error = tooLarge;
+      ::close(fd);
+      return false;
+    }
   }
   ::close(fd);
   return true;
@@ -163,20 +205,30 @@ void Prefs::Load() {
     MoveAside("does not hold a JSON object");
     return;
   }
+  // Every readable key is kept; a bad one is reported and left out, and the
+  // file as it was goes aside, so a single bad value costs the player that
+  // value and nothing else.
   std::map<std::string, Value, std::less<>> loaded;
+  std::string bad;
+  int badCount = 0;
+  const auto reject = [&](const std::string& key, const char* why) {
+    bad += (badCount++ == 0 ? "" : "; ") + std::string("\"") + key + "\": " + why;
+  };
   for (const auto& [key, value] : json.items()) {
-    const std::string bad = "holds a bad value under \"" + key + "\"";
     if (value.is_number_integer()) {
       // Signed or unsigned; both must fit an int.
       if (value.is_number_unsigned()) {
         const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-          return MoveAside(bad + ": integer out of range");
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+          reject(key, "integer out of range");
+          continue;
+        }
         loaded.emplace(key, static_cast<int>(u));
       } else {
         const auto i = value.get<std::int64_t>();
         if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
-          return MoveAside(bad + ": integer out of range");
+          reject(key, "integer out of range");
+          continue;
         }
         loaded.emplace(key, static_cast<int>(i));
       }
@@ -185,32 +237,43 @@ void Prefs::Load() {
       // Anything below 2^128 - 2^103 rounds to a finite float (the largest
       // float itself is written as 3.4028235e+38, just above its exact value).
       if (!std::isfinite(d) || std::fabs(d) >= 0x1p128 - 0x1p103) {
-        return MoveAside(bad + ": number out of range");
+        reject(key, "number out of range");
+        continue;
       }
       loaded.emplace(key, static_cast<float>(d));
     } else {
-      return MoveAside(bad + ": not a number");
+      reject(key, "not a number");
     }
+  }
+  if (badCount > 0) {
+    MoveAside((badCount == 1 ? "holds a bad value under " : "holds bad values under ") + bad, std::move(loaded));
+    return;
   }
   values_ = std::move(loaded);
 }
 
-void Prefs::MoveAside(const std::string& reason) {
-  values_.clear();
+void Prefs::MoveAside(const std::string& reason, std::map<std::string, Value, std::less<>> kept) {
+  values_ = std::move(kept);
+  const std::string startedWith = values_.empty() ? "started with empty settings"
+                                  : values_.size() == 1
+                                      ? "started with the 1 readable setting"
+                                      : "started with the " + std::to_string(values_.size()) + " readable settings";
   fs::path aside = WithSuffix(file_, ".damaged");
   for (int n = 2; Exists(aside); ++n) aside = WithSuffix(file_, (".damaged-" + std::to_string(n)).c_str());
   std::error_code ec;
   if (!Fails(faults_, FileOp::Rename, file_, ec)) fs::rename(file_, aside, ec);
   if (!ec) {
-    Log::Warning("stored settings file " + file_.string() + " " + reason + "; kept it as " + aside.string() +
-                 " and started with empty settings");
+    Log::Warning("stored settings file " + file_.string() + " " + reason + "; kept it as " + aside.string() + " and " +
+                 startedWith);
+    // The readable settings go back to the file at the end of the first frame.
+    if (!values_.empty()) MarkChanged();
     return;
   }
   // Never write over a file we could neither read nor keep aside.
   mayWrite_ = false;
   persistent_ = false;
   Log::Warning("stored settings file " + file_.string() + " " + reason + " and cannot be moved to " + aside.string() +
-               " (" + ec.message() + "); started with empty settings that will not be saved");
+               " (" + ec.message() + "); " + startedWith + " that will not be saved");
 }
 
 int Prefs::GetInt(std::string_view key, int fallback) const {

@@ -22,7 +22,11 @@ namespace lh {
 //
 // Nothing on disk is ever thrown away: a file that cannot be read or parsed is
 // renamed to "<file>.damaged" (or ".damaged-2", "-3", ...) with a warning and
-// the store starts empty. When it cannot even be moved aside, the store runs
+// the store starts empty. Only a regular file of at most 1 MiB is read (a
+// link is followed to one); a pipe, a device or anything larger counts as
+// unreadable. A file whose JSON holds some bad values (a string, a number out
+// of range) is moved aside the same way, but the store keeps every readable
+// key and writes them back at the next Flush; the warning names each bad key. When it cannot even be moved aside, the store runs
 // in memory only and never writes over it. A store whose writes fail keeps
 // working in memory and warns once per run.
 //
@@ -98,7 +102,9 @@ class Prefs {
 
  private:
   void Load();
-  void MoveAside(const std::string& reason);
+  // Keeps the file as "<file>.damaged..." and starts with kept (the readable
+  // keys of a file with bad ones, else nothing).
+  void MoveAside(const std::string& reason, std::map<std::string, Value, std::less<>> kept = {});
   void Set(std::string_view key, Value value);
   void MarkChanged();
   bool Write(std::string& error);

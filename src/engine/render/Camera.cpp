@@ -23,9 +23,9 @@ float SafeDepth(float z) {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
   t.Name("Camera");
-  t.Field<&Camera::fieldOfView>("fieldOfView");
-  t.Field<&Camera::nearClipPlane>("nearClipPlane");
-  t.Field<&Camera::farClipPlane>("farClipPlane");
+  t.Field<&Camera::fieldOfView>("fieldOfView", NumberRange{1, 179});
+  t.Field<&Camera::nearClipPlane>("nearClipPlane", NumberRange{0, 1000}, kPositive);
+  t.Field<&Camera::farClipPlane>("farClipPlane", NumberRange{0, 1e6}, kPositive);
   t.Field<&Camera::orthographic>("orthographic");
   t.Field<&Camera::orthographicSize>("orthographicSize");
   t.Field<&Camera::targetTexture>("targetTexture");

@@ -31,9 +31,9 @@ void LineRenderer::WorldPositions(std::vector<Vec3>& out) const {
 
 void LineRenderer::Describe(TypeBuilder<LineRenderer>& t) {
   t.Name("LineRenderer");
-  t.Field<&LineRenderer::positions>("positions");
-  t.Field<&LineRenderer::startWidth>("startWidth");
-  t.Field<&LineRenderer::endWidth>("endWidth");
+  t.Field<&LineRenderer::positions>("positions", kWorldCoordinate);
+  t.Field<&LineRenderer::startWidth>("startWidth", NumberRange{0, 1000});
+  t.Field<&LineRenderer::endWidth>("endWidth", NumberRange{0, 1000});
   t.Field<&LineRenderer::color>("color");
   t.Field<&LineRenderer::useWorldSpace>("useWorldSpace");
   t.Field<&LineRenderer::loop>("loop");

@@ -25,8 +25,8 @@ class RenderTexture : public Resource {
 
   static void Describe(TypeBuilder<RenderTexture>& t) {
     t.Name("RenderTexture");
-    t.Field<&RenderTexture::width>("width");
-    t.Field<&RenderTexture::height>("height");
+    t.Field<&RenderTexture::width>("width", NumberRange{1, 8192});
+    t.Field<&RenderTexture::height>("height", NumberRange{1, 8192});
   }
 
  private:

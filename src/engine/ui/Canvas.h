@@ -63,9 +63,9 @@ class CanvasScaler : public Component {
   static void Describe(TypeBuilder<CanvasScaler>& t) {
     t.Name("CanvasScaler");
     t.Field<&CanvasScaler::uiScaleMode>("uiScaleMode");
-    t.Field<&CanvasScaler::scaleFactor>("scaleFactor");
-    t.Field<&CanvasScaler::referenceResolution>("referenceResolution");
-    t.Field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight");
+    t.Field<&CanvasScaler::scaleFactor>("scaleFactor", NumberRange{0, 100}, kPositive);
+    t.Field<&CanvasScaler::referenceResolution>("referenceResolution", NumberRange{1, 100000});
+    t.Field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight", NumberRange{0, 1});
   }
 };
 

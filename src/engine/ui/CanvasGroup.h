@@ -20,7 +20,7 @@ class CanvasGroup : public Component {
 
   static void Describe(TypeBuilder<CanvasGroup>& t) {
     t.Name("CanvasGroup");
-    t.Field<&CanvasGroup::alpha>("alpha");
+    t.Field<&CanvasGroup::alpha>("alpha", NumberRange{0, 1});
     t.Field<&CanvasGroup::interactable>("interactable");
     t.Field<&CanvasGroup::blocksRaycasts>("blocksRaycasts");
     t.Field<&CanvasGroup::ignoreParentGroups>("ignoreParentGroups");

@@ -55,7 +55,7 @@ class Dropdown : public Component, public IPointerClickHandler {
     t.Field<&Dropdown::value>("value");
     t.Field<&Dropdown::interactable>("interactable");
     t.Field<&Dropdown::captionText>("captionText");
-    t.Field<&Dropdown::itemHeight>("itemHeight");
+    t.Field<&Dropdown::itemHeight>("itemHeight", NumberRange{0, 100000});
     t.Field<&Dropdown::onValueChangedCalls>("onValueChangedCalls");
     t.State<&Dropdown::expanded_>("expanded");
     t.Method<&Dropdown::SetValue>("SetValue");

@@ -15,10 +15,10 @@ struct RectOffset {
 
   static void Describe(TypeBuilder<RectOffset>& t) {
     t.Name("RectOffset");
-    t.Field<&RectOffset::left>("left");
-    t.Field<&RectOffset::right>("right");
-    t.Field<&RectOffset::top>("top");
-    t.Field<&RectOffset::bottom>("bottom");
+    t.Field<&RectOffset::left>("left", NumberRange{-100000, 100000});
+    t.Field<&RectOffset::right>("right", NumberRange{-100000, 100000});
+    t.Field<&RectOffset::top>("top", NumberRange{-100000, 100000});
+    t.Field<&RectOffset::bottom>("bottom", NumberRange{-100000, 100000});
   }
 };
 
@@ -63,13 +63,13 @@ class GridLayoutGroup : public Component {
   static void Describe(TypeBuilder<GridLayoutGroup>& t) {
     t.Name("GridLayoutGroup");
     t.Field<&GridLayoutGroup::padding>("padding");
-    t.Field<&GridLayoutGroup::cellSize>("cellSize");
-    t.Field<&GridLayoutGroup::spacing>("spacing");
+    t.Field<&GridLayoutGroup::cellSize>("cellSize", NumberRange{0, 100000});
+    t.Field<&GridLayoutGroup::spacing>("spacing", NumberRange{-100000, 100000});
     t.Field<&GridLayoutGroup::startCorner>("startCorner");
     t.Field<&GridLayoutGroup::startAxis>("startAxis");
     t.Field<&GridLayoutGroup::childAlignment>("childAlignment");
     t.Field<&GridLayoutGroup::constraint>("constraint");
-    t.Field<&GridLayoutGroup::constraintCount>("constraintCount");
+    t.Field<&GridLayoutGroup::constraintCount>("constraintCount", NumberRange{0, 10000});
   }
 };
 

@@ -41,7 +41,7 @@ class Image : public Graphic {
     t.Field<&Image::sprite>("sprite");
     t.Field<&Image::type>("type");
     t.Field<&Image::fillMethod>("fillMethod");
-    t.Field<&Image::fillAmount>("fillAmount");
+    t.Field<&Image::fillAmount>("fillAmount", NumberRange{0, 1});
     t.Field<&Image::preserveAspect>("preserveAspect");
     t.Method<&Image::SetFillAmount>("SetFillAmount");
   }

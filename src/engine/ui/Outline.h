@@ -20,7 +20,7 @@ class Shadow : public Component {
   static void Describe(TypeBuilder<Shadow>& t) {
     t.Name("Shadow");
     t.Field<&Shadow::effectColor>("effectColor");
-    t.Field<&Shadow::effectDistance>("effectDistance");
+    t.Field<&Shadow::effectDistance>("effectDistance", NumberRange{-1000, 1000});
     t.Field<&Shadow::useGraphicAlpha>("useGraphicAlpha");
   }
 };

@@ -60,8 +60,8 @@ class RectTransform : public Component {
     t.Field<&RectTransform::anchorMin>("anchorMin");
     t.Field<&RectTransform::anchorMax>("anchorMax");
     t.Field<&RectTransform::pivot>("pivot");
-    t.Field<&RectTransform::anchoredPosition>("anchoredPosition");
-    t.Field<&RectTransform::sizeDelta>("sizeDelta");
+    t.Field<&RectTransform::anchoredPosition>("anchoredPosition", NumberRange{-100000, 100000});
+    t.Field<&RectTransform::sizeDelta>("sizeDelta", NumberRange{-100000, 100000});
   }
 };
 

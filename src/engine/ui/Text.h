@@ -22,7 +22,7 @@ class Text : public Graphic {
     t.Inherits<Graphic>();
     t.Name("Text");
     t.Field<&Text::text>("text");
-    t.Field<&Text::fontSize>("fontSize");
+    t.Field<&Text::fontSize>("fontSize", NumberRange{1, 1000});
     t.Field<&Text::alignment>("alignment");
     t.Method<&Text::SetText>("SetText");
   }

@@ -6,5 +6,5 @@ void DeleteParticles::Start() { world().Destroy(&gameObject(), lifetime); }
 
 void DeleteParticles::Describe(lh::TypeBuilder<DeleteParticles>& t) {
   t.Name("DeleteParticles");
-  t.Field<&DeleteParticles::lifetime>("lifetime");
+  t.Field<&DeleteParticles::lifetime>("lifetime", lh::kSeconds);
 }

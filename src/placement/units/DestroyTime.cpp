@@ -8,5 +8,5 @@ void DestroyTime::Awake() { world().Destroy(&gameObject(), deadTime); }
 
 void DestroyTime::Describe(lh::TypeBuilder<DestroyTime>& t) {
   t.Name("DestroyTime");
-  t.Field<&DestroyTime::deadTime>("deadTime");
+  t.Field<&DestroyTime::deadTime>("deadTime", lh::kSeconds);
 }

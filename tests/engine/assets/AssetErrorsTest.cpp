@@ -105,6 +105,25 @@ TEST(AssetErrors, EachBrokenFileGivesOneExactMessage) {
       {"a spacing below zero",
        {{main, SceneWith(R"({"Spawner": {"spacing": -0.25}})")}},
        "assets/scenes/Main.json: /objects/0/components/Spawner/spacing: expected a number greater than 0"},
+      {"a spacing above its bound",
+       {{main, SceneWith(R"({"Spawner": {"spacing": 100.5}})")}},
+       "assets/scenes/Main.json: /objects/0/components/Spawner/spacing: expected a number greater than 0 and at most "
+       "100"},
+      {"an int below its range",
+       {{main, SceneWith(R"({"Spawner": {"count": 0}})")}},
+       "assets/scenes/Main.json: /objects/0/components/Spawner/count: expected an integer from 1 to 50"},
+      {"an int above its range, written as a float",
+       {{main, SceneWith(R"({"Spawner": {"count": 51.0}})")}},
+       "assets/scenes/Main.json: /objects/0/components/Spawner/count: expected an integer from 1 to 50"},
+      {"one coordinate of a list of vectors out of range",
+       {{main, SceneWith(R"({"Spawner": {"route": [[0, 0], [3, -10.5]]}})")}},
+       "assets/scenes/Main.json: /objects/0/components/Spawner/route/1/1: expected a number from -10 to 10"},
+      {"a position beyond the edge of the world",
+       {{main, R"({"objects": [{"name": "A", "position": [0, 0, 3e38]}]})"}},
+       "assets/scenes/Main.json: /objects/0/position/2: expected a number from -100000 to 100000"},
+      {"a scale beyond any object's",
+       {{main, R"({"objects": [{"name": "A", "scale": [1, -2147483648, 1]}]})"}},
+       "assets/scenes/Main.json: /objects/0/scale/1: expected a number from -1000 to 1000"},
       {"unknown enum name",
        {{main, SceneWith(R"({"Unit": {"lives": 1, "mood": "SLEEP"}})")}},
        "assets/scenes/Main.json: /objects/0/components/Unit/mood: unknown value \"SLEEP\", expected one of IDLE, "
@@ -220,6 +239,17 @@ TEST(AssetErrors, EachBrokenFileGivesOneExactMessage) {
     AssetDatabase db(folder.Dir(), types);
     EXPECT_EQ(db.CheckAll(), std::vector<std::string>{c.message});
   }
+}
+
+// A range's bounds are values an asset may set; only beyond them is refused.
+TEST(AssetErrors, RangeBoundsThemselvesLoad) {
+  AssetFolder folder;
+  folder.Write("scenes/Main.json", R"({"objects": [{"name": "A", "position": [100000, -100000, 0],
+      "scale": [1000, -1000, 1], "components": {"Spawner": {"spacing": 100, "count": 50,
+      "route": [[-10, 10], [10, -10]]}}}]})");
+  TypeRegistry types = test::MakeTestRegistry();
+  AssetDatabase db(folder.Dir(), types);
+  EXPECT_EQ(db.CheckAll(), std::vector<std::string>{});
 }
 
 TEST(AssetErrors, CheckAllReportsEveryProblemOfAFile) {

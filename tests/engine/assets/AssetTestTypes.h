@@ -101,12 +101,16 @@ class Spawner : public Component {
   std::vector<ResourceRef<Wave>> waves;
   std::string nextScene;
   float spacing = 1;  // metres, > 0
+  int count = 1;      // 1 to 50
+  std::vector<Vec2> route;  // each coordinate within 10 m
   static void Describe(TypeBuilder<Spawner>& t) {
     t.Name("Spawner");
     t.Field<&Spawner::prefab>("prefab");
     t.Field<&Spawner::waves>("waves");
     t.Field<&Spawner::nextScene>("nextScene", kSceneName);
-    t.Field<&Spawner::spacing>("spacing", kPositive);
+    t.Field<&Spawner::spacing>("spacing", NumberRange{0, 100}, kPositive);
+    t.Field<&Spawner::count>("count", NumberRange{1, 50});
+    t.Field<&Spawner::route>("route", NumberRange{-10, 10});
   }
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "NavTestSupport.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -47,6 +50,48 @@ TEST(NavMesh, NoWalkableGeometryGivesNoMeshAndAgentsStayOff) {
   EXPECT_FALSE(a->SetDestination(Vec3(5, 0, 5)));
   n.w.Step(10);
   EXPECT_EQ(a->transform().Position(), Vec3(1, 0, 1));
+}
+
+// Ground spread or scaled beyond any voxel grid would overflow its cell
+// counts; the scene is refused by name instead of silently having no mesh
+// (no agent would ever move and its level could never be won).
+TEST(NavMesh, GroundNoGridCanHoldStopsTheSceneByName) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Vec3, Vec3>> grounds;  // position, scale of each 10 x 10 m slab
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a slab at 3e38 m", {{Vec3(0, 0, 0), Vec3(1, 1, 1)}, {Vec3(0, 0, 3e38f), Vec3(1, 1, 1)}},
+       "scene \"Far\": the navigation mesh cannot be built: the walkable geometry spans more than 1000000 m "
+       "(from [-5, -0.02, -5] to [5, 0, 3e+38])"},
+      {"a slab scaled by -2147483648",
+       {{Vec3(0, 0, 0), Vec3(-2147483648.0f, 1, 1)}},
+       "scene \"Far\": the navigation mesh cannot be built: the walkable geometry spans more than 1000000 m "
+       "(from [-1.07374e+10, -0.02, -5] to [1.07374e+10, 0, 5])"},
+      // Where a parent scaled 1000 times puts a child 100 km out: each value in range.
+      {"two slabs 100000 km apart",
+       {{Vec3(0, 0, 0), Vec3(1, 1, 1)}, {Vec3(1e8f, 0, 0), Vec3(1, 1, 1)}},
+       "scene \"Far\": the navigation mesh cannot be built: the walkable geometry spans more than 1000000 m "
+       "(from [-5, -0.02, -5] to [1e+08, 0, 5])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavWorld n;
+    n.w.world.SetActiveSceneName("Far");
+    for (const auto& [position, scale] : c.grounds) {
+      GameObject* g = test::AddSolid(n.w.world, test::Solid::Ground, "ground");
+      g->transform().SetPosition(position);
+      g->transform().SetLocalScale(scale);
+    }
+    try {
+      n.nav.Rebuild(n.w.world);
+      ADD_FAILURE() << "built a mesh";
+    } catch (const NavBuildError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_FALSE(n.nav.HasMesh());
+  }
 }
 
 TEST(NavMeshAgent, WithoutANavSystemOnlyHoldsItsSettings) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -255,7 +256,7 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideWithAWarningAndTheStoreStartsEmpty) {
       {"empty file", ""},
       {"not JSON", "{\"level\": 3"},
       {"not an object", "[1, 2]"},
-      {"string value", R"({"level": 3, "volume": "loud"})"},
+      {"string value", R"({"volume": "loud"})"},
       {"bool value", R"({"level": true})"},
       {"nested object", R"({"level": {"n": 1}})"},
       {"null value", R"({"volume": null})"},
@@ -277,6 +278,106 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideWithAWarningAndTheStoreStartsEmpty) {
     EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
     EXPECT_TRUE(prefs.IsPersistent());
   }
+}
+
+// One bad value costs the player that value only: every readable key is
+// kept and written back, the file as it was is kept aside, and the warning
+// names each bad key.
+TEST_F(PrefsTest, BadValuesAreLeftOutAndEveryReadableKeyIsKept) {
+  using Entries = std::vector<std::pair<std::string, Prefs::Value>>;
+  struct Case {
+    const char* name;
+    std::string text;
+    Entries kept;
+    std::string warning;  // after "stored settings file <file> "; <aside> stands for the kept file
+  };
+  const Case cases[] = {
+      {"a string among numbers",
+       R"({"level": "abc", "reached": 4, "volume": 0.5})",
+       {{"reached", 4}, {"volume", 0.5f}},
+       R"(holds a bad value under "level": not a number; kept it as <aside> and started with the 2 readable settings)"},
+      {"several bad values",
+       R"({"a": true, "b": 1e300, "c": 7, "d": 4294967296, "e": null})",
+       {{"c", 7}},
+       R"(holds bad values under "a": not a number; "b": number out of range; "d": integer out of range; "e": not )"
+       R"(a number; kept it as <aside> and started with the 1 readable setting)"},
+      {"a nested object beside a level",
+       R"({"level": 3, "menu": {"volume": 1}})",
+       {{"level", 3}},
+       R"(holds a bad value under "menu": not a number; kept it as <aside> and started with the 1 readable setting)"},
+  };
+  const std::string aside = file.string() + ".damaged";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.clear();
+    fs::remove(aside);
+    fs::remove(file);
+    WriteText(file, c.text);
+    {
+      Prefs prefs(file);
+      EXPECT_EQ(prefs.Entries(), c.kept);
+      std::string expected = "stored settings file " + file.string() + " " + c.warning;
+      expected.replace(expected.find("<aside>"), 7, aside);
+      EXPECT_EQ(warnings, std::vector<std::string>{expected});
+      EXPECT_EQ(ReadText(aside), c.text);
+      EXPECT_TRUE(prefs.IsPersistent());
+      prefs.Flush();  // the end of the first frame: nothing was set
+    }
+    EXPECT_EQ(Prefs(file).Entries(), c.kept);
+    EXPECT_EQ(warnings.size(), 1u);
+  }
+}
+
+// Only a regular file is read, and only up to a size no settings file
+// reaches: a pipe would block start-up forever and a device such as /dev/zero
+// never ends. Such a path is moved aside like a damaged file (a link moves,
+// never what it points to) and the store saves again to a new file.
+TEST_F(PrefsTest, APipeADeviceOrAHugeFileIsNeverReadAndIsMovedAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "cannot be read (it is a pipe, not a regular file)"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "cannot be read (it is a character device, not a regular file)"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+       "cannot be read (it is a folder, not a regular file)"},
+      {"a file over 1 MiB",
+       [](const fs::path& p) { WriteText(p, "{\"level\": 2" + std::string(1 << 20, ' ') + "}"); },
+       "cannot be read (it is larger than 1 MiB)"},
+  };
+  const fs::path aside = file.string() + ".damaged";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.clear();
+    fs::remove_all(aside);
+    fs::remove_all(file);
+    c.make(file);
+    const fs::file_type made = fs::symlink_status(file).type();
+    Prefs prefs(file);
+    EXPECT_TRUE(prefs.Entries().empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "stored settings file " + file.string() + " " + c.reason + "; kept it as " +
+                               aside.string() + " and started with empty settings");
+    EXPECT_EQ(fs::symlink_status(aside).type(), made);
+    prefs.SetInt("level", 3);
+    prefs.Flush();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(Prefs(file).GetInt("level"), 3);
+  }
+}
+
+// A link to a regular file is followed: a player may keep the settings
+// elsewhere.
+TEST_F(PrefsTest, ALinkToARegularFileIsRead) {
+  const fs::path elsewhere = dir / "elsewhere.json";
+  WriteText(elsewhere, R"({"level": 4})");
+  fs::create_symlink(elsewhere, file);
+  EXPECT_EQ(Prefs(file).GetInt("level"), 4);
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(PrefsTest, SecondDamagedFileGetsTheNextFreeNameAndTheStoreSavesAgain) {

@@ -119,6 +119,7 @@ TEST_F(UnitDormancyTest, TheFightingComponentsSleepAndWakeWithTheRest) {
   levelData.spreadUnits = true;
   w.world.CreateObject("Healthbar", &health->transform());
   Unit* fighter = unit->AddComponent<Unit>();
+  fighter->lives = 100;  // alive: a unit of no lives dies, and is removed, in its first frame
   fighter->levelData.resource = &levelData;
   Archer* archer = unit->AddComponent<Archer>();
   UnitDormancy::Disable(*unit);

@@ -51,7 +51,11 @@ TEST(DestroyTime, ActsOnTheFirstActivationEvenWhenDisabled) {
 TEST(DestroyTime, SwitchingTheObjectOffAndOnSchedulesNoSecondRemoval) {
   TestWorld w;
   lh::GameObject* o = w.world.CreateObject("Arrow");
+  // Set up switched off: an active object's timer starts (with deadTime 0)
+  // as the component is added, before the 0.5 below is set.
+  o->SetActive(false);
   o->AddComponent<DestroyTime>()->deadTime = 0.5f;
+  o->SetActive(true);
   lh::Ref<lh::GameObject> arrow = o;
   w.StepSeconds(0.2);
   o->SetActive(false);

@@ -7,6 +7,7 @@
 
 #include "UnitKit.h"
 #include "engine/assets/StateDump.h"
+#include "engine/core/Ref.h"
 #include "engine/nav/NavTestSupport.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -112,6 +113,7 @@ TEST(UnitBattle, TheStepByStepSearchAndTheUnitsSearchFightTheSameBattle) {
   struct Side {
     Battlefield b;
     std::vector<Unit*> units;
+    std::vector<lh::Ref<Unit>> handles;  // null once the unit is removed: units[i] is then never read
     explicit Side(bool stepByStep) {
       for (int i = 0; i < 24; ++i) {
         UnitSpec k = Knight({-6 - static_cast<float>(i / 6), 0, static_cast<float>(i % 6) * 1.5f - 4});
@@ -125,13 +127,17 @@ TEST(UnitBattle, TheStepByStepSearchAndTheUnitsSearchFightTheSameBattle) {
         e.damage = 30;
         units.push_back(MakeUnit(b.n.w.world, e));
       }
-      for (Unit* u : units) u->UseStepByStepSearch(stepByStep);
+      for (Unit* u : units) {
+        u->UseStepByStepSearch(stepByStep);
+        handles.emplace_back(u);
+      }
     }
     // Every unit's target and limit, by object ids (alike in both worlds); 0 for a unit gone.
     std::vector<std::int64_t> Targets() const {
       std::vector<std::int64_t> out;
-      for (const Unit* u : units) {
-        if (!alive(u)) {
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        const Unit* u = units[i];
+        if (!alive(i)) {
           out.push_back(0);
           continue;
         }
@@ -141,7 +147,9 @@ TEST(UnitBattle, TheStepByStepSearchAndTheUnitsSearchFightTheSameBattle) {
       }
       return out;
     }
-    bool alive(const Unit* u) const {
+    bool alive(std::size_t i) const {
+      if (!handles[i]) return false;  // removed
+      const Unit* u = units[i];
       for (const char* tag : {"Knight", "Enemy"})
         for (const lh::GameObject* o : b.n.w.world.FindGameObjectsWithTag(tag))
           if (o == &u->gameObject()) return true;
@@ -159,8 +167,8 @@ TEST(UnitBattle, TheStepByStepSearchAndTheUnitsSearchFightTheSameBattle) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
       if (targets[i] == 0) ++deaths;
     }
-    for (const Unit* u : fast.units)
-      if (fast.alive(u) && u->MaxAlliesPerEnemy() > 1) ++raised;
+    for (std::size_t i = 0; i < fast.units.size(); ++i)
+      if (fast.alive(i) && fast.units[i]->MaxAlliesPerEnemy() > 1) ++raised;
   }
   EXPECT_GT(raised, 0) << "some troop had to raise its limit";
   EXPECT_GT(deaths, 0) << "units died and the others searched again";
