@@ -4,12 +4,12 @@
 // engine systems of a real run (input, UI, animation, audio, physics,
 // navigation). Besides the time, the benchmark counts the heap allocations a
 // frame makes once the battle has settled, through the replaced global
-// operator new below.
+// operator new of bench/support/AllocationCounter.cpp.
 //
 //   build-xxx/bench/defence_bench --benchmark_counters_tabular=true
 //
-// To see where a frame allocates, break on AllocationDuringFrame under gdb:
-//   gdb -batch -ex 'break AllocationDuringFrame' -ex run -ex bt build-xxx/bench/defence_bench
+// To see where a frame allocates, break on AllocationWhileMeasured under gdb:
+//   gdb -batch -ex 'break AllocationWhileMeasured' -ex run -ex bt build-xxx/bench/defence_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "app/Modes.h"
 #include "app/Systems.h"
 #include "defence/deployment/PlayerSoldierSpawnManager.h"
@@ -40,86 +41,6 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
 
-// --- allocation counting -------------------------------------------------------
-
-namespace {
-long long g_allocations = 0;  // operator new
-long long g_mallocs = 0;      // malloc, calloc and realloc: the libraries' own allocations too
-bool g_inFrame = false;       // set while a measured frame runs
-}  // namespace
-
-// A function to break on: called for every allocation of a measured frame.
-extern "C" __attribute__((noinline)) void AllocationDuringFrame() { asm volatile(""); }
-
-// The C allocator is wrapped too, as Bullet and Detour allocate through it.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* malloc(std::size_t size) {
-  ++g_mallocs;
-  if (g_inFrame) AllocationDuringFrame();
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-  ++g_mallocs;
-  if (g_inFrame) AllocationDuringFrame();
-  return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) {
-  ++g_mallocs;
-  if (g_inFrame) AllocationDuringFrame();
-  return __libc_realloc(p, size);
-}
-}
-
-namespace {
-void* CountedAlloc(std::size_t size) {
-  ++g_allocations;
-  if (size == 0) size = 1;
-  void* p = std::malloc(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  ++g_allocations;
-  ++g_mallocs;
-  if (g_inFrame) AllocationDuringFrame();
-  const std::size_t a = static_cast<std::size_t>(align);
-  std::size_t rounded = (size + a - 1) / a * a;
-  if (rounded == 0) rounded = a;
-  void* p = std::aligned_alloc(a, rounded);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -384,7 +305,7 @@ class DefenceBattle {
 // One frame of the settled battle: 50 soldiers and the king against up to 200
 // enemies (4 spawners of 50).
 void BM_DefenceBattleFrame(benchmark::State& state) {
-  const long long setupStart = g_allocations;
+  const long long setupStart = bench::g_allocations;
   DefenceBattle battle(static_cast<BattleKind>(state.range(0)));
   std::string why;
   if (!battle.WarmUp(static_cast<double>(state.range(1)), why)) {
@@ -392,12 +313,12 @@ void BM_DefenceBattleFrame(benchmark::State& state) {
     return;
   }
   lh::World& world = battle.world();
-  state.counters["setup_allocs"] = static_cast<double>(g_allocations - setupStart);
-  const long long before = g_allocations, mallocsBefore = g_mallocs;
-  g_inFrame = true;
+  state.counters["setup_allocs"] = static_cast<double>(bench::g_allocations - setupStart);
+  const long long before = bench::g_allocations, mallocsBefore = bench::g_mallocs;
+  bench::g_measuring = true;
   for (auto _ : state) world.Step(kFrame);
-  g_inFrame = false;
-  const long long allocations = g_allocations - before, mallocs = g_mallocs - mallocsBefore;
+  bench::g_measuring = false;
+  const long long allocations = bench::g_allocations - before, mallocs = bench::g_mallocs - mallocsBefore;
 
   const UnitCounts c = CountUnits(world);
   const Game::Scripts::Level* level = battle.CurrentLevel();

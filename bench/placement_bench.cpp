@@ -10,8 +10,8 @@
 //
 //   build-xxx/bench/placement_bench --benchmark_counters_tabular=true
 //
-// To see where a measured step allocates, break on AllocationDuringStep:
-//   gdb -batch -ex 'break AllocationDuringStep' -ex run -ex bt --args
+// To see where a measured step allocates, break on AllocationWhileMeasured:
+//   gdb -batch -ex 'break AllocationWhileMeasured' -ex run -ex bt --args
 //       build-xxx/bench/placement_bench --benchmark_filter=BattleSteps/per_side:100
 #include <benchmark/benchmark.h>
 
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -53,86 +54,6 @@
 #include "placement/units/Unit.h"
 #include "placement/units/WalkArea.h"
 
-// --- allocation counting -------------------------------------------------------
-
-namespace {
-long long g_allocations = 0;  // operator new
-long long g_mallocs = 0;      // malloc, calloc and realloc: the libraries' own allocations too
-bool g_inStep = false;        // set while a measured step runs
-}  // namespace
-
-// A function to break on: called for every allocation of a measured step.
-extern "C" __attribute__((noinline)) void AllocationDuringStep() { asm volatile(""); }
-
-// The C allocator is wrapped too, as Bullet and Detour allocate through it.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* malloc(std::size_t size) {
-  ++g_mallocs;
-  if (g_inStep) AllocationDuringStep();
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-  ++g_mallocs;
-  if (g_inStep) AllocationDuringStep();
-  return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) {
-  ++g_mallocs;
-  if (g_inStep) AllocationDuringStep();
-  return __libc_realloc(p, size);
-}
-}
-
-namespace {
-void* CountedAlloc(std::size_t size) {
-  ++g_allocations;
-  if (size == 0) size = 1;
-  void* p = std::malloc(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  ++g_allocations;
-  ++g_mallocs;
-  if (g_inStep) AllocationDuringStep();
-  const std::size_t a = static_cast<std::size_t>(align);
-  std::size_t rounded = (size + a - 1) / a * a;
-  if (rounded == 0) rounded = a;
-  void* p = std::aligned_alloc(a, rounded);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -533,16 +454,16 @@ void BM_PlacementBattleFirstStep(benchmark::State& state) {
     }
     battle->Wake();
     before = battle->Count();
-    const long long a0 = g_allocations, m0 = g_mallocs;
-    g_inStep = true;
+    const long long a0 = bench::g_allocations, m0 = bench::g_mallocs;
+    bench::g_measuring = true;
     const double cpu0 = ThreadCpuMs();
     const Clock::time_point start = Clock::now();
     battle->Step();
     const Clock::time_point end = Clock::now();
     cpuMs += ThreadCpuMs() - cpu0;
-    g_inStep = false;
-    allocations += g_allocations - a0;
-    mallocs += g_mallocs - m0;
+    bench::g_measuring = false;
+    allocations += bench::g_allocations - a0;
+    mallocs += bench::g_mallocs - m0;
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     state.PauseTiming();
     battle.reset();
@@ -586,11 +507,11 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
   }
   battle.Wake();
   const BattleCounts atStart = battle.Count();
-  const long long f0 = g_allocations;
+  const long long f0 = bench::g_allocations;
   Clock::time_point start = Clock::now();
   battle.Step();
   const double firstMs = Ms(Clock::now() - start);
-  const long long firstAllocations = g_allocations - f0;
+  const long long firstAllocations = bench::g_allocations - f0;
 
   std::vector<double> times, cpuTimes;
   times.reserve(steps);
@@ -604,16 +525,16 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
       searches += c.searching;
       peakSearches = std::max(peakSearches, c.searching);
     }
-    const long long a0 = g_allocations, m0 = g_mallocs;
-    g_inStep = true;
+    const long long a0 = bench::g_allocations, m0 = bench::g_mallocs;
+    bench::g_measuring = true;
     const double cpu0 = ThreadCpuMs();
     start = Clock::now();
     battle.Step();
     const Clock::time_point end = Clock::now();
     cpuTimes.push_back(ThreadCpuMs() - cpu0);
-    g_inStep = false;
-    allocations += g_allocations - a0;
-    mallocs += g_mallocs - m0;
+    bench::g_measuring = false;
+    allocations += bench::g_allocations - a0;
+    mallocs += bench::g_mallocs - m0;
     times.push_back(Ms(end - start));
     unitSteps += units;
     peakArrows = std::max(peakArrows, battle.Count().arrows);
