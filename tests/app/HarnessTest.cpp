@@ -13,26 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "support/BinaryRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using lh::test::kBinary;
+using lh::test::kSource;
+using lh::test::ReadFile;
+using lh::test::Quote;
+using lh::test::FindObject;
+using lh::test::FindComponent;
 
-const fs::path kBinary = fs::path(LINEHOLD_BINARY_DIR) / "linehold";
-const fs::path kSource = LINEHOLD_SOURCE_DIR;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 struct Result {
   int status = -1;
@@ -82,18 +75,6 @@ class HarnessTest : public ::testing::Test {
 
   fs::path dir;
 };
-
-const json* FindObject(const json& dump, const std::string& path) {
-  for (const json& o : dump.at("objects"))
-    if (o.at("path") == path) return &o;
-  return nullptr;
-}
-
-const json* FindComponent(const json& object, const std::string& type) {
-  for (const json& c : object.at("components"))
-    if (c.at("type") == type) return &c;
-  return nullptr;
-}
 
 TEST_F(HarnessTest, BadCommandLinesExitTwoWithOneLine) {
   std::ofstream(dir / "bad.jsonl")

@@ -18,26 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "support/BinaryRun.h"
+
 namespace scenario {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-inline const fs::path kBinary = fs::path(LINEHOLD_BINARY_DIR) / "linehold";
-inline const fs::path kSource = LINEHOLD_SOURCE_DIR;
-
-inline std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using lh::test::FindComponent;
+using lh::test::FindObject;
+using lh::test::kBinary;
+using lh::test::kSource;
+using lh::test::Quote;
+using lh::test::ReadFile;
 
 // A point on the ground, x and z in metres.
 struct Ground {
@@ -199,18 +191,6 @@ inline std::vector<std::pair<int, std::string>> Texts(const std::vector<json>& t
     if (e.at("event") == "text" && e.value("path", "") == path)
       out.push_back({e.at("frame").get<int>(), e.at("text").get<std::string>()});
   return out;
-}
-
-inline const json* FindObject(const json& dump, const std::string& path) {
-  for (const json& o : dump.at("objects"))
-    if (o.at("path") == path) return &o;
-  return nullptr;
-}
-
-inline const json* FindComponent(const json& object, const std::string& type) {
-  for (const json& c : object.at("components"))
-    if (c.at("type") == type) return &c;
-  return nullptr;
 }
 
 // The component `type` of the object at `path`; fails the test when missing.

@@ -15,26 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "support/BinaryRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using lh::test::kBinary;
+using lh::test::kSource;
+using lh::test::ReadFile;
+using lh::test::Quote;
 
-const fs::path kBinary = fs::path(LINEHOLD_BINARY_DIR) / "linehold";
-const fs::path kSource = LINEHOLD_SOURCE_DIR;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 constexpr const char* kContent = "SettingsPanel/Settings menu content";
 

@@ -14,38 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "support/BinaryRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using lh::test::kBinary;
+using lh::test::kAssets;
+using lh::test::ReadFile;
+using lh::test::Quote;
+using lh::test::FindObject;
+using lh::test::FindComponent;
 
-const fs::path kBinary = fs::path(LINEHOLD_BINARY_DIR) / "linehold";
-const fs::path kAssets = fs::path(LINEHOLD_SOURCE_DIR) / "assets";
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-const json* FindObject(const json& dump, const std::string& path) {
-  for (const json& o : dump.at("objects"))
-    if (o.at("path") == path) return &o;
-  return nullptr;
-}
-
-const json* FindComponent(const json& object, const std::string& type) {
-  for (const json& c : object.at("components"))
-    if (c.at("type") == type) return &c;
-  return nullptr;
-}
 
 bool AnimatorBool(const json& dump, const std::string& path, const std::string& name) {
   const json* o = FindObject(dump, path);
