@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/MathUtil.h"
@@ -29,10 +30,23 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) co
     return std::isfinite(scaleFactor) && scaleFactor > kSmallest ? scaleFactor : 1.0f;
   if (!(screenWidth > 0) || !(screenHeight > 0) || !(referenceResolution.x > 0) || !(referenceResolution.y > 0))
     return 1;
-  const float match = std::isfinite(matchWidthOrHeight) ? Clamp01(matchWidthOrHeight) : 0.0f;
   const float logWidth = std::log2(screenWidth / referenceResolution.x);
   const float logHeight = std::log2(screenHeight / referenceResolution.y);
-  const float scale = std::exp2(logWidth + (logHeight - logWidth) * match);
+  float logScale = 0;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+      logScale = std::min(logWidth, logHeight);
+      break;
+    case ScreenMatchMode::Shrink:
+      logScale = std::max(logWidth, logHeight);
+      break;
+    case ScreenMatchMode::MatchWidthOrHeight: {
+      const float match = std::isfinite(matchWidthOrHeight) ? Clamp01(matchWidthOrHeight) : 0.0f;
+      logScale = logWidth + (logHeight - logWidth) * match;
+      break;
+    }
+  }
+  const float scale = std::exp2(logScale);
   return scale > kSmallest ? scale : kSmallest;
 }
 

@@ -45,17 +45,30 @@ struct EnumTraits<CanvasScaleMode> {
   static constexpr EnumEntry entries[] = {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}};
 };
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+template <>
+struct EnumTraits<ScreenMatchMode> {
+  static constexpr EnumEntry entries[] = {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}};
+};
+
 // Sizes a screen-space canvas for the screen. ScaleWithScreenSize (the
-// default) scales the layout made for referenceResolution to the screen,
-// following its width (matchWidthOrHeight 0), its height (1) or a blend
-// (geometric, so 0.5 on a screen twice as wide and as high as the reference
-// still gives 2). ConstantPixelSize uses scaleFactor as it is.
+// default) scales the layout made for referenceResolution to the screen.
+// screenMatchMode MatchWidthOrHeight follows the screen's width
+// (matchWidthOrHeight 0), its height (1) or a blend (geometric, so 0.5 on a
+// screen twice as wide and as high as the reference still gives 2). Expand
+// takes the smaller of the two ratios, so the canvas is at least the
+// reference on both sides (a square reference: the screen's shorter side is
+// always that many units, held upright or sideways); Shrink takes the larger,
+// so the canvas fits inside the reference on at least one side.
+// ConstantPixelSize uses scaleFactor as it is.
 class CanvasScaler : public Component {
  public:
   CanvasScaleMode uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
   float scaleFactor = 1;
   Vec2 referenceResolution{800, 600};
   float matchWidthOrHeight = 0;
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
 
   // Screen pixels per canvas unit on a screen of that size; always > 0.
   float ComputeScaleFactor(float screenWidth, float screenHeight) const;
@@ -66,6 +79,7 @@ class CanvasScaler : public Component {
     t.Field<&CanvasScaler::scaleFactor>("scaleFactor", NumberRange{0, 100}, kPositive);
     t.Field<&CanvasScaler::referenceResolution>("referenceResolution", NumberRange{1, 100000});
     t.Field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight", NumberRange{0, 1});
+    t.Field<&CanvasScaler::screenMatchMode>("screenMatchMode");
   }
 };
 

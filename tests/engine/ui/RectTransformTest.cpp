@@ -87,6 +87,26 @@ TEST_F(RectTransformTest, CanvasScalerFollowsTheReferenceResolution) {
     EXPECT_NEAR(canvas->GetComponent<Canvas>()->scaleFactor(), c.expected, 1e-4f)
         << c.screen.x << "x" << c.screen.y << " match " << c.match;
   }
+  // A square reference with Expand: the screen's shorter side is always 720
+  // units, held upright or sideways; Shrink: the longer side is.
+  struct MatchCase {
+    Vec2 screen;
+    ScreenMatchMode mode;
+    float expected;
+  };
+  const MatchCase matchCases[] = {
+      {{1280, 720}, ScreenMatchMode::Expand, 1.0f},  {{720, 1280}, ScreenMatchMode::Expand, 1.0f},
+      {{2340, 1080}, ScreenMatchMode::Expand, 1.5f}, {{1080, 2340}, ScreenMatchMode::Expand, 1.5f},
+      {{1440, 720}, ScreenMatchMode::Shrink, 2.0f},  {{720, 1440}, ScreenMatchMode::Shrink, 2.0f},
+  };
+  scaler->referenceResolution = Vec2(720, 720);
+  scaler->matchWidthOrHeight = 0.5f;  // ignored by both
+  for (const MatchCase& c : matchCases) {
+    w.world.SetScreenSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    scaler->screenMatchMode = c.mode;
+    EXPECT_NEAR(canvas->GetComponent<Canvas>()->scaleFactor(), c.expected, 1e-4f)
+        << c.screen.x << "x" << c.screen.y << " mode " << static_cast<int>(c.mode);
+  }
   scaler->uiScaleMode = CanvasScaleMode::ConstantPixelSize;
   scaler->scaleFactor = 1.5f;
   EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scaleFactor(), 1.5f);

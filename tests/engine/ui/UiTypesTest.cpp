@@ -19,7 +19,7 @@ TEST(UiTypes, RegistersEveryWidgetUnderItsSceneNames) {
   const std::pair<const char*, std::vector<const char*>> expected[] = {
       {"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}},
       {"Canvas", {"renderMode", "sortingOrder", "worldCamera"}},
-      {"CanvasScaler", {"uiScaleMode", "scaleFactor", "referenceResolution", "matchWidthOrHeight"}},
+      {"CanvasScaler", {"uiScaleMode", "scaleFactor", "referenceResolution", "matchWidthOrHeight", "screenMatchMode"}},
       {"CanvasGroup", {"alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"}},
       {"Text", {"color", "raycastTarget", "text", "fontSize", "alignment"}},
       {"Image", {"color", "raycastTarget", "sprite", "type", "fillAmount", "preserveAspect"}},
