@@ -127,6 +127,7 @@ class PlacementScenario : public ::testing::Test {
         "--assets",       assets.string()};
     std::string command;
     for (const std::string& a : args) command += Quote(a) + " ";
+    for (const std::string& a : extraArgs) command += Quote(a) + " ";
     command += ">/dev/null 2>" + Quote((dir / (tag + ".err")).string());
     const int raw = std::system(command.c_str());
     Outcome r;
@@ -140,6 +141,7 @@ class PlacementScenario : public ::testing::Test {
   }
 
   fs::path dir;
+  std::vector<std::string> extraArgs;  // more flags for every run (--size, --touch)
 };
 
 // The end panel's triggers, in order.
