@@ -10,7 +10,8 @@ namespace lh {
 // A picture a camera draws into instead of the screen (a camera's
 // targetTexture), shown by a RawImage. It holds only the size: the window's
 // renderer keeps the pixels, one set per texture, made on the first frame a
-// camera draws into it and remade when the size changes.
+// camera draws into it and remade when the size (or the texture limit of the
+// graphics settings, which halves the drawn size per step) changes.
 class RenderTexture : public Resource {
  public:
   int width = 256;   // pixels, at least 1 when drawn

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleEffect.h"
 #include "engine/platform/GraphicsSettings.h"
@@ -77,12 +78,20 @@ void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int 
   world.FindObjectsOfType(effects_);
   // cameras that draw into a texture first, so the UI shows this frame's picture
   world.FindObjectsOfType(cameras_);
+  const GraphicsSettings* settings = GraphicsSettings::Find(world);
+  const int limit = settings ? std::clamp(settings->masterTextureLimit(), 0, 30) : 0;
+  const float anisotropy = TextureAnisotropy(gl, world);
   for (const Camera* camera : cameras_) {
     const RenderTexture* texture = camera->targetTexture.Get();
     if (!texture || !camera->Enabled()) continue;
     gl::OffscreenTarget& target = targets_[texture->id()];
-    if (!target.Ensure(gl::OffscreenTarget::Kind::Texture, texture->width, texture->height)) continue;
-    DrawView(gl, world, *camera, target.width(), target.height(), target.framebuffer());
+    // each step of the limit halves both sides; a changed limit remakes the target
+    const int drawnWidth = std::max(std::max(texture->width, 1) >> limit, 1);
+    const int drawnHeight = std::max(std::max(texture->height, 1) >> limit, 1);
+    if (!target.Ensure(gl::OffscreenTarget::Kind::Texture, drawnWidth, drawnHeight)) continue;
+    target.SetFiltering(anisotropy);
+    DrawView(gl, world, *camera, target.width(), target.height(), texture->aspect(), target.framebuffer());
+    target.FinishDrawing();
   }
   const Camera* camera = Camera::Main(world);
   if (!camera || width <= 0 || height <= 0) {
@@ -90,7 +99,22 @@ void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int 
     gl.EndFrame();
     return;
   }
-  DrawView(gl, world, *camera, width, height, framebuffer);
+  DrawView(gl, world, *camera, width, height, static_cast<float>(width) / static_cast<float>(height), framebuffer);
+}
+
+float WorldRenderer::TextureAnisotropy(const gl::GlRenderer& gl, const World& world) {
+  const GraphicsSettings* settings = GraphicsSettings::Find(world);
+  const AnisotropicFiltering mode = settings ? settings->anisotropicFiltering() : AnisotropicFiltering::Disable;
+  if (mode == AnisotropicFiltering::Disable) return 1;
+  const float most = gl.maxAnisotropy();
+  if (most <= 1) {
+    if (!toldNoAnisotropy_) {
+      Log::Debug("the graphics driver has no anisotropic filtering: the setting is kept, textures stay plain linear");
+      toldNoAnisotropy_ = true;
+    }
+    return 1;
+  }
+  return mode == AnisotropicFiltering::ForceEnable ? most : std::clamp(enabledAnisotropy, 1.0f, most);
 }
 
 unsigned WorldRenderer::TextureOf(const RenderTexture& texture) const {
@@ -104,7 +128,7 @@ void WorldRenderer::Release() {
 }
 
 void WorldRenderer::DrawView(gl::GlRenderer& gl, const World& world, const Camera& camera, int width, int height,
-                             unsigned framebuffer) {
+                             float aspect, unsigned framebuffer) {
   gl.BeginFrame(width, height, sky, framebuffer);
   gl::DrawLight light;
   light.direction = sunDirection;
@@ -125,8 +149,7 @@ void WorldRenderer::DrawView(gl::GlRenderer& gl, const World& world, const Camer
   shadows.ceiling = shadowCeiling;
   gl.SetLight(light);
   gl.SetShadows(shadows);
-  gl.SetCamera(ViewMatrix(eye), Projection(camera, static_cast<float>(width) / static_cast<float>(height)),
-               eye.Position());
+  gl.SetCamera(ViewMatrix(eye), Projection(camera, aspect), eye.Position());
 
   for (MeshRenderer* renderer : meshes_) {
     if (!renderer->Enabled()) continue;

@@ -28,6 +28,11 @@ class GlRenderer;
 // effect (as billboards that fade with age). Lit with one sun and the ambient
 // light of the graphics settings; the sun's shadow follows the settings'
 // distance, cascades and projection, fitted to each camera's own view.
+//
+// The settings' texture limit draws every camera's texture at its size
+// halved that many times (at least a pixel; the RawImage still stretches it
+// over its rectangle), and its anisotropic filtering makes those textures
+// mipmapped with slanted-view taps. Both act on the next frame.
 class WorldRenderer {
  public:
   Color sky{0.53f, 0.74f, 0.92f, 1};
@@ -36,6 +41,9 @@ class WorldRenderer {
   float ambientFloor = 0.38f;  // the darkest the shadowed sides get, whatever the settings say
   // The heights (metres) between which shadows fall: the ground and what stands on it.
   float shadowFloor = -1.0f, shadowCeiling = 12.0f;
+  // Taps along a slanted view with anisotropic filtering "Enable" (at most the
+  // driver's); "ForceEnable" takes all the driver has, "Disable" plain linear.
+  float enabledAnisotropy = 4;
 
   // framebuffer: where the main camera's picture goes (0: the window).
   void Draw(gl::GlRenderer& gl, const World& world, int width, int height, unsigned framebuffer = 0);
@@ -46,8 +54,12 @@ class WorldRenderer {
   void Release();
 
  private:
-  void DrawView(gl::GlRenderer& gl, const World& world, const Camera& camera, int width, int height,
+  // aspect: width over height of the picture the camera frames (a texture
+  // drawn smaller keeps its own shape, not that of its rounded size)
+  void DrawView(gl::GlRenderer& gl, const World& world, const Camera& camera, int width, int height, float aspect,
                 unsigned framebuffer);
+  // The anisotropy the settings ask of the textures, 1 for none.
+  float TextureAnisotropy(const gl::GlRenderer& gl, const World& world);
 
   // One target per render texture (by its id), made on its first frame; kept
   // for the run (textures are resources that live as long).
@@ -57,6 +69,7 @@ class WorldRenderer {
   std::vector<LineRenderer*> lines_;
   std::vector<ParticleEffect*> effects_;
   std::vector<Vec3> points_;
+  bool toldNoAnisotropy_ = false;  // the log has said the driver filters without it
 };
 
 }  // namespace lh

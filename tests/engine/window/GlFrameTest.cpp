@@ -459,6 +459,129 @@ TEST_F(GlFrame, RawImageShowsWhatItsCameraSees) {
   EXPECT_NEAR(At(faded, 70, 70)[1], At(bare, 300, 160)[1] / 2.0f, 4) << "half the field, half the sky behind";
 }
 
+// The size a GL texture was made at (its first level).
+struct TexelSize {
+  int width = 0, height = 0;
+};
+TexelSize SizeOfTexture(unsigned texture) {
+  TexelSize size;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size.height);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return size;
+}
+
+// The texture limit halves both sides of what a map camera draws, once per
+// step, from the next frame on (the texture is remade), and the RawImage still
+// stretches the smaller picture over its whole rectangle.
+TEST_F(GlFrame, TheTextureLimitHalvesTheTextureACameraDrawsInto) {
+  RenderTexture map;
+  map.width = 64;
+  map.height = 48;
+  Camera* top = MakeCamera("Untagged", Vec3(100, 20, 0), Vec3(90, 0, 0));
+  top->orthographic = true;
+  top->orthographicSize = 5;  // 10 m high, 13.3 m wide
+  top->targetTexture.resource = &map;
+  Mesh("Field", Vec3(100, 0, 0), Vec3(4, 0.2f, 4), Color::Red(), Material::kUnlitAlphaWithFade);
+  MakeCamera(Camera::kMainCameraTag, Vec3(0, 5, 0), Vec3(-30, 180, 0));
+  GameObject* panel = Widget("Map", Vec2(20, 20), Vec2(128, 96));
+  panel->AddComponent<RawImage>()->texture.resource = &map;
+
+  struct Step {
+    int limit;
+    int width, height;  // texels drawn
+  };
+  for (const Step& step : {Step{0, 64, 48}, Step{1, 32, 24}, Step{2, 16, 12}, Step{0, 64, 48}}) {
+    SCOPED_TRACE("limit " + std::to_string(step.limit));
+    settings.SetMasterTextureLimit(step.limit);
+    const std::vector<std::uint8_t> rgba = DrawWorld();
+    const TexelSize drawn = SizeOfTexture(worldRenderer.TextureOf(map));
+    EXPECT_EQ(drawn.width, step.width);
+    EXPECT_EQ(drawn.height, step.height);
+    const std::uint8_t* middle = At(rgba, 84, 68);
+    EXPECT_GT(middle[0], 240) << "the field in the middle of the image";
+    EXPECT_LT(middle[1], 15);
+    for (const auto& [x, y] : {std::pair{23, 23}, std::pair{144, 113}}) {  // the image's far corners: sky
+      EXPECT_GT(At(rgba, x, y)[2], 200) << x << "," << y;
+      EXPECT_LT(At(rgba, x, y)[0], 180) << x << "," << y;
+    }
+  }
+
+  // sides that do not halve evenly round down, and never below a pixel
+  struct Case {
+    int width, height, limit;
+    int drawnWidth, drawnHeight;
+  };
+  const Case cases[] = {{65, 33, 1, 32, 16}, {65, 33, 3, 8, 4}, {3, 1, 3, 1, 1}, {1000, 7, 2, 250, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " limit " + std::to_string(c.limit));
+    map.width = c.width;
+    map.height = c.height;
+    settings.SetMasterTextureLimit(c.limit);
+    DrawWorld();
+    const TexelSize drawn = SizeOfTexture(worldRenderer.TextureOf(map));
+    EXPECT_EQ(drawn.width, c.drawnWidth);
+    EXPECT_EQ(drawn.height, c.drawnHeight);
+  }
+}
+
+// Anisotropic filtering makes a camera's texture mipmapped with slanted-view
+// taps ("Enable" four, "ForceEnable" all the driver has), and "Disable" puts
+// it back to plain linear. The smaller levels are rebuilt after every
+// drawing: a map shown much smaller than its texture shows this frame's
+// colours, not those of the frame the filtering was switched on.
+TEST_F(GlFrame, AnisotropicFilteringSetsTheSamplingOfACamerasTexture) {
+  if (gl.maxAnisotropy() <= 1) GTEST_SKIP() << "the driver has no anisotropic filtering";
+  const float most = gl.maxAnisotropy();
+  RenderTexture map;
+  map.width = map.height = 256;
+  Camera* top = MakeCamera("Untagged", Vec3(100, 20, 0), Vec3(90, 0, 0));
+  top->orthographic = true;
+  top->orthographicSize = 5;
+  top->targetTexture.resource = &map;
+  Mesh("Field", Vec3(100, 0, 0), Vec3(6, 0.2f, 6), Color::Red(), Material::kUnlitAlphaWithFade);
+  Material& field = *materials.back();
+  MakeCamera(Camera::kMainCameraTag, Vec3(0, 5, 0), Vec3(-30, 180, 0));
+  GameObject* panel = Widget("Map", Vec2(20, 20), Vec2(40, 40));  // a sixth of the texture's size
+  panel->AddComponent<RawImage>()->texture.resource = &map;
+  settings.SetAnisotropicFiltering(AnisotropicFiltering::Disable);
+  DrawWorld();  // a red picture in the texture before the filtering changes
+
+  struct Case {
+    const char* name;
+    AnisotropicFiltering mode;
+    float anisotropy;
+    GLint minFilter;
+    Color field;
+  };
+  const Case cases[] = {
+      {"enabled, blue", AnisotropicFiltering::Enable, std::min(4.0f, most), GL_LINEAR_MIPMAP_LINEAR, Color::Blue()},
+      {"still enabled, green", AnisotropicFiltering::Enable, std::min(4.0f, most), GL_LINEAR_MIPMAP_LINEAR,
+       Color::Green()},
+      {"forced, red", AnisotropicFiltering::ForceEnable, most, GL_LINEAR_MIPMAP_LINEAR, Color::Red()},
+      {"disabled, blue", AnisotropicFiltering::Disable, 1, GL_LINEAR, Color::Blue()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.SetAnisotropicFiltering(c.mode);
+    field.color = c.field;
+    const std::vector<std::uint8_t> rgba = DrawWorld();
+    GLfloat anisotropy = 0;
+    GLint minFilter = 0;
+    glBindTexture(GL_TEXTURE_2D, worldRenderer.TextureOf(map));
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, &anisotropy);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_FLOAT_EQ(anisotropy, c.anisotropy);
+    EXPECT_EQ(minFilter, c.minFilter);
+    const std::uint8_t* middle = At(rgba, 40, 40);
+    EXPECT_NEAR(middle[0], c.field.r * 255, 12);
+    EXPECT_NEAR(middle[1], c.field.g * 255, 12);
+    EXPECT_NEAR(middle[2], c.field.b * 255, 12);
+  }
+}
+
 // Materials with an alpha below 1 are blended over what is behind them,
 // whichever shader they use, and so is a figure whose material is switched to
 // the unlit shader at run time with alpha = mean of r, g, b × a factor (the

@@ -225,6 +225,23 @@ bool InLightBox(const Mat4& lightViewProj, MeshShape shape, const Mat4& model) {
          std::abs(c.z) <= 1 + radius * RowLength(lightViewProj, 2);
 }
 
+// Core since OpenGL 4.6; before that an extension (EXT and ARB name the same enums).
+bool HasAnisotropicFiltering() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major > 4 || (major == 4 && minor >= 6)) return true;
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (name && (std::strcmp(name, "GL_EXT_texture_filter_anisotropic") == 0 ||
+                 std::strcmp(name, "GL_ARB_texture_filter_anisotropic") == 0))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const ShaderSource> ShaderSources() {
@@ -298,6 +315,12 @@ bool GlRenderer::Init(std::string& error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   glBindVertexArray(0);
+  maxAnisotropy_ = 0;
+  if (HasAnisotropicFiltering()) {
+    GLfloat most = 0;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &most);
+    maxAnisotropy_ = most;
+  }
   ready_ = true;
   return true;
 }

@@ -69,6 +69,10 @@ class GlRenderer {
   void DrawBillboard(Vec3 centre, float size, Color color);
   void EndFrame();
 
+  // The most taps along a slanted view the driver's anisotropic filtering
+  // takes (OpenGL 4.6 or the EXT/ARB extension); 0 when it has none. Read at Init.
+  float maxAnisotropy() const { return maxAnisotropy_; }
+
   // The bound framebuffer as tightly packed RGBA rows, top row first.
   bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
 
@@ -121,6 +125,7 @@ class GlRenderer {
   DrawLight light_;
   ShadowOptions shadows_;
   int width_ = 0, height_ = 0;
+  float maxAnisotropy_ = 0;
   unsigned output_ = 0;  // the framebuffer this frame is drawn into
   Stats stats_;
   bool ready_ = false;

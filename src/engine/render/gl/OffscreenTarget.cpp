@@ -19,6 +19,7 @@ OffscreenTarget& OffscreenTarget::operator=(OffscreenTarget&& other) noexcept {
   height_ = std::exchange(other.height_, 0);
   samples_ = std::exchange(other.samples_, 0);
   askedSamples_ = std::exchange(other.askedSamples_, 0);
+  anisotropy_ = std::exchange(other.anisotropy_, 1.0f);
   return *this;
 }
 
@@ -88,6 +89,26 @@ void OffscreenTarget::Release() {
   if (depth_) glDeleteRenderbuffers(1, &depth_);
   fbo_ = colour_ = depth_ = 0;
   width_ = height_ = samples_ = askedSamples_ = 0;
+  anisotropy_ = 1;
+}
+
+void OffscreenTarget::SetFiltering(float anisotropy) {
+  anisotropy = std::max(anisotropy, 1.0f);
+  if (!fbo_ || kind_ != Kind::Texture || anisotropy == anisotropy_) return;
+  const bool mipmapped = anisotropy > 1;
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
+  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);  // complete at once, before the next drawing fills it
+  glBindTexture(GL_TEXTURE_2D, 0);
+  anisotropy_ = anisotropy;
+}
+
+void OffscreenTarget::FinishDrawing() const {
+  if (!fbo_ || kind_ != Kind::Texture || anisotropy_ <= 1) return;
+  glBindTexture(GL_TEXTURE_2D, colour_);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void OffscreenTarget::ResolveTo(unsigned framebuffer) const {

@@ -34,6 +34,16 @@ class OffscreenTarget {
   int samples() const { return samples_; }  // what the driver gave, 0 for a texture
   bool ready() const { return fbo_ != 0; }
 
+  // How a texture target is sampled: plain linear for an anisotropy of 1 or
+  // less, else trilinear over mipmaps with up to that many taps along a
+  // slanted view (the driver's limit applies). A remade texture starts plain,
+  // so call this after Ensure. Nothing for a multisampled target.
+  void SetFiltering(float anisotropy);
+  float anisotropy() const { return anisotropy_; }  // 1: plain linear
+  // Call after drawing into a mipmapped texture: rebuilds its smaller levels
+  // from what was drawn (without them the texture samples black).
+  void FinishDrawing() const;
+
   // Copies the colour to the framebuffer (0: the window) at the same size,
   // averaging the samples. Leaves that framebuffer bound.
   void ResolveTo(unsigned framebuffer) const;
@@ -42,6 +52,7 @@ class OffscreenTarget {
   Kind kind_ = Kind::Multisampled;
   unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0, samples_ = 0, askedSamples_ = 0;
+  float anisotropy_ = 1;  // what the texture's sampling is set to; 1 plain linear, no mipmaps
 };
 
 }  // namespace lh::gl
