@@ -1,7 +1,8 @@
 // Drawing into a real OpenGL context (SDL's offscreen driver when there is no
 // display): the HUD painter's shadows and text alignment, the sun's shadow
 // cascades, multisampled frames, cameras that draw into a texture shown by a
-// RawImage, and translucent materials. Skipped when no context can be made.
+// RawImage (at the settings' texture limit and filtering), and translucent
+// materials. Skipped when no context can be made.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
