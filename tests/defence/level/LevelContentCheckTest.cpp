@@ -21,6 +21,7 @@
 #include "engine/render/CameraTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "menus/MenuTypes.h"
 #include "menus/SettingsTypes.h"
 #include "placement/PlacementTypes.h"
 #include "support/ScratchAssets.h"
@@ -46,6 +47,7 @@ lh::TypeRegistry GameRegistry() {
   RegisterHudTypes(r);
   RegisterPlacementTypes(r);  // the asset folder holds placement templates too
   RegisterSettingsTypes(r);   // the settings panel template sits beside the levels
+  RegisterMenuTypes(r);       // and so does the pause panel
   return r;
 }
 

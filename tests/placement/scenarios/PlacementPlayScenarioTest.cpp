@@ -93,18 +93,19 @@ TEST_F(PlacementPlay, TheWinScriptPlacesSixByPointerWithinTheBudgetAndWins) {
   EXPECT_EQ(Logs(r), std::vector<std::string>{});
   EXPECT_EQ(EndTriggers(r), std::vector<std::string>{"victory"});
   EXPECT_EQ(PrefsWrites(r), (std::vector<std::string>{"level1=1", "level=1"}));
-  EXPECT_EQ(r.dump.at("prefs"), (json{{"level", 1}, {"level1", 1}}));
+  EXPECT_EQ(StoredProgress(r.dump), (json{{"level", 1}, {"level1", 1}}));
 }
 
 // The committed defeat script: one swordsman against three raiders loses, and
-// nothing is stored, neither in the trace nor in the data folder.
+// nothing of the play is stored, neither in the trace nor in the data folder
+// (the settings menu seeds its own keys at a new player's first start).
 TEST_F(PlacementPlay, TheDefeatScriptLosesAndStoresNothing) {
   const Outcome r = PlayFile("Meadow", -1, kDefeatScript, 900, "defeat");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Logs(r), std::vector<std::string>{});
   EXPECT_EQ(EndTriggers(r), std::vector<std::string>{"defeat"});
   EXPECT_EQ(PrefsWrites(r), std::vector<std::string>{});
-  EXPECT_EQ(r.dump.at("prefs"), json::object());
+  EXPECT_EQ(StoredProgress(r.dump), json::object());
 }
 
 // Once the battle has started, taps on free cells, grid-view clicks and the

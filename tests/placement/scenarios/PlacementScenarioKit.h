@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "defence/scenarios/ScenarioKit.h"
+#include "menus/Settings.h"
 
 namespace placement_scenario {
 
@@ -152,11 +153,28 @@ inline std::vector<std::string> EndTriggers(const Outcome& r) {
   return out;
 }
 
-// Every stored setting the run wrote, in order: key=value.
+// The settings menu's own keys, which its panel in every placement scene
+// seeds at a new player's first start.
+inline bool IsSettingsKey(const std::string& key) {
+  const auto& keys = Settings::Keys();
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Every stored value of the play itself the run wrote (the settings menu's
+// keys left out), in order: key=value.
 inline std::vector<std::string> PrefsWrites(const Outcome& r) {
   std::vector<std::string> out;
   for (const json& e : r.trace)
-    if (e.at("event") == "prefs") out.push_back(e.at("key").get<std::string>() + "=" + e.at("value").dump());
+    if (e.at("event") == "prefs" && !IsSettingsKey(e.at("key")))
+      out.push_back(e.at("key").get<std::string>() + "=" + e.at("value").dump());
+  return out;
+}
+
+// The dump's stored values, the settings menu's keys left out.
+inline json StoredProgress(const json& dump) {
+  json out = json::object();
+  for (const auto& [key, value] : dump.at("prefs").items())
+    if (!IsSettingsKey(key)) out[key] = value;
   return out;
 }
 
