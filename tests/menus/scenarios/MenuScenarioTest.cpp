@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "defence/scenarios/ScenarioKit.h"
+#include "menus/scenarios/MenuScenarioKit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using menu_scenario::kPage;
+using menu_scenario::LevelButtons;
 using scenario::kBinary;
 using scenario::kSource;
 using scenario::Quote;
 using scenario::ReadFile;
-
-constexpr const char* kPage = "Canvas/LevelSelection/Pages/Level page(Clone)";
 
 struct GameRun {
   int status = -1;
@@ -78,17 +79,6 @@ class MenuScenario : public ::testing::Test {
 
   fs::path dir;
 };
-
-// The level buttons in the dump, by level index: whether each takes clicks.
-std::map<int, bool> LevelButtons(const json& dump) {
-  std::map<int, bool> out;
-  for (const json& o : dump.at("objects")) {
-    if (o.at("path").get<std::string>().rfind(std::string(kPage) + "/", 0) != 0) continue;
-    if (const json* button = scenario::FindComponent(o, "Button"))
-      out[std::stoi(o.at("name").get<std::string>())] = button->at("fields").at("interactable").get<bool>();
-  }
-  return out;
-}
 
 TEST_F(MenuScenario, AFirstRunOpensOnTheMenuWithOnlyLevelOneOpen) {
   const GameRun r = Play({{{"frame", 5}, {"click", "Canvas/StartPanel/Campaign"}}}, 40);

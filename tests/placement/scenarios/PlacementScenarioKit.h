@@ -104,28 +104,29 @@ class PlacementScenario : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
 
-  // Plays `scene` for `frames` frames with `script`, the stored "level" set to
-  // `level` first (none stored when it is negative: a new player). Each run
-  // keeps its stored settings in a folder of its own, `tag`.data; `assets`
-  // may be a test's copy of the game's assets.
+  // Plays `scene` (the game's first scene when empty) for `frames` frames with
+  // `script`, the stored "level" set to `level` first (none stored when it is
+  // negative: a new player). Each run keeps its stored settings in a folder of
+  // its own, `tag`.data, or plays on from those of the run tagged `dataTag`;
+  // `assets` may be a test's copy of the game's assets.
   Outcome Play(const std::string& scene, int level, const std::vector<json>& script, int frames, const std::string& tag,
-               const fs::path& assets = kAssets) {
+               const fs::path& assets = kAssets, const std::string& dataTag = "") {
     std::ofstream in(dir / (tag + ".jsonl"));
     for (const json& line : script) in << line.dump() << "\n";
     in.close();
-    return PlayFile(scene, level, dir / (tag + ".jsonl"), frames, tag, assets);
+    return PlayFile(scene, level, dir / (tag + ".jsonl"), frames, tag, assets, dataTag);
   }
 
   Outcome PlayFile(const std::string& scene, int level, const fs::path& script, int frames, const std::string& tag,
-                   const fs::path& assets = kAssets) {
-    const fs::path data = dir / (tag + ".data");
+                   const fs::path& assets = kAssets, const std::string& dataTag = "") {
+    const fs::path data = dir / ((dataTag.empty() ? tag : dataTag) + ".data");
     fs::create_directories(data);
     if (level >= 0) std::ofstream(data / "prefs.json") << json{{"level", level}}.dump();
-    const std::vector<std::string> args = {
-        kBinary.string(), "--headless", "--scene",      scene, "--frames", std::to_string(frames),
-        "--input",        script.string(), "--trace", (dir / (tag + ".trace")).string(),
-        "--dump-state",   (dir / (tag + ".json")).string(),  "--data-dir", data.string(),
-        "--assets",       assets.string()};
+    std::vector<std::string> args = {kBinary.string(), "--headless", "--frames", std::to_string(frames),
+                                     "--input",        script.string(), "--trace", (dir / (tag + ".trace")).string(),
+                                     "--dump-state",   (dir / (tag + ".json")).string(),  "--data-dir", data.string(),
+                                     "--assets",       assets.string()};
+    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
     std::string command;
     for (const std::string& a : args) command += Quote(a) + " ";
     for (const std::string& a : extraArgs) command += Quote(a) + " ";
