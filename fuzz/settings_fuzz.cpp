@@ -1,6 +1,7 @@
 // The stored settings file: whatever bytes are on disk, loading never fails.
 // A file the store takes reads back, after a write of its own, as exactly the
-// values it loaded; a file it refuses is kept aside byte for byte, never lost.
+// values it loaded; a file it refuses, whole or for some of its keys, is kept
+// aside byte for byte, never lost (the keys it could read stay in the store).
 
 #include <bit>
 #include <cstddef>
@@ -58,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fs::exists(file)) {
     lh::fuzz::Require(!fs::exists(dir / "prefs.json.damaged"), "a file taken as it is is not also kept aside");
   } else {
-    lh::fuzz::Require(loaded.Entries().empty(), "a refused file starts the store empty");
     lh::fuzz::Require(ReadAll(dir / "prefs.json.damaged") == bytes, "a refused file is kept aside byte for byte");
   }
 
