@@ -70,12 +70,8 @@ Unit* AddUnit(lh::World& world, const char* tag, const char* attackTag, Vec3 at)
 
 // A line of `enemies` enemies and `troops` troops already shared out among
 // them (as many as the limit of 1 lets, then piling on the nearest), and one
-// more troop in spread mode looking for a target: with every enemy taken its
-// limit has to climb pass by pass.
-void BM_SpreadSearch(benchmark::State& state) {
-  const int enemies = static_cast<int>(state.range(0));
-  const int troops = static_cast<int>(state.range(1));
-  lh::World world;
+// more troop that will search: `world` holds them all.
+Unit* BuildSpreadScene(lh::World& world, int enemies, int troops) {
   std::vector<lh::GameObject*> targets;
   for (int i = 0; i < enemies; ++i)
     targets.push_back(&AddUnit(world, "Enemy", "Knight", Vec3(static_cast<float>(i), 0, 20))->gameObject());
@@ -85,6 +81,14 @@ void BM_SpreadSearch(benchmark::State& state) {
   Unit* searcher = AddUnit(world, "Knight", "Enemy", Vec3(0, 0, -1));
   lh::GameObject* health = world.CreateObject(Unit::kHealthChild, &searcher->transform());
   world.CreateObject(Unit::kHealthbarChild, &health->transform());
+  return searcher;
+}
+
+// The searching troop of a spread scene in spread mode: with every enemy
+// taken its limit has to climb pass by pass.
+void BM_SpreadSearch(benchmark::State& state) {
+  lh::World world;
+  Unit* searcher = BuildSpreadScene(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<lh::GameObject*> candidates;
   world.FindGameObjectsWithTag("Enemy", candidates);
   for (auto _ : state) {
@@ -120,18 +124,8 @@ BENCHMARK(BM_NearestSearch)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 // the first iteration and stay current (nothing steps the world), so this is
 // the walk over the enemies alone.
 void BM_SpreadSearchOneWalk(benchmark::State& state) {
-  const int enemies = static_cast<int>(state.range(0));
-  const int troops = static_cast<int>(state.range(1));
   lh::World world;
-  std::vector<lh::GameObject*> targets;
-  for (int i = 0; i < enemies; ++i)
-    targets.push_back(&AddUnit(world, "Enemy", "Knight", Vec3(static_cast<float>(i), 0, 20))->gameObject());
-  for (int i = 0; i < troops; ++i)
-    AddUnit(world, "Knight", "Enemy", Vec3(static_cast<float>(i), 0, 0))->currentTarget =
-        targets[static_cast<std::size_t>(i % enemies)];
-  Unit* searcher = AddUnit(world, "Knight", "Enemy", Vec3(0, 0, -1));
-  lh::GameObject* health = world.CreateObject(Unit::kHealthChild, &searcher->transform());
-  world.CreateObject(Unit::kHealthbarChild, &health->transform());
+  Unit* searcher = BuildSpreadScene(world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::shared_ptr<TargetRoom> room = TargetRoom::Of(world);
   const std::vector<lh::GameObject*>& candidates = world.FindGameObjectsWithTag("Enemy");
   for (auto _ : state) {

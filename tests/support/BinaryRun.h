@@ -3,6 +3,9 @@
 // objects and components in a run's state dump.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +17,20 @@ namespace lh::test {
 inline const std::filesystem::path kBinary = std::filesystem::path(LINEHOLD_BINARY_DIR) / "linehold";
 inline const std::filesystem::path kSource = LINEHOLD_SOURCE_DIR;
 inline const std::filesystem::path kAssets = kSource / "assets";
+
+// An empty scratch folder for the test now running, named
+// "<prefix>_<pid>_<suite>_<test>" under the temp folder.
+inline std::filesystem::path FreshTestFolder(const std::string& prefix) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 // The whole file, empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& file) {

@@ -91,15 +91,7 @@ struct Outcome {
 // A scratch folder per test, removed afterwards unless the test failed.
 class PlacementScenario : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = fs::temp_directory_path() / ("lh_placement_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = lh::test::FreshTestFolder("lh_placement"); }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir);
   }
