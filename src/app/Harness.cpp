@@ -182,6 +182,8 @@ int Run(const Options& options, const char* argv0) {
         status = 1;
       }
     }
+    // The command line's density wins over the display's, as --touch does.
+    if (options.density) world.SetScreenDensity(*options.density);
     try {
       if (status == 0) assets.LoadSceneNow(world, scene);
       for (long frame = 0; status == 0 && (!options.frames || frame < *options.frames);) {

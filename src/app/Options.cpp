@@ -57,6 +57,17 @@ Options ParseOptions(int argc, char** argv, std::optional<int>& exitStatus) {
   cli.add_option("--data-dir", o.dataDir, "Where the stored settings live (default: the per-user data folder)");
   cli.add_option("--assets", o.assetsDir, "The assets folder to load")->check(CLI::ExistingDirectory);
   cli.add_option("--screenshot", o.screenshotFile, "PNG of the last frame (needs a window: not with --headless)");
+  cli.add_option("--density", o.density,
+                 "Device pixels per density-independent pixel, 0.5 to 8 (default: the display's; 1 headless)")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            char* end = nullptr;
+            const double d = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(d >= 0.5 && d <= 8.0))
+              return "expected a density from 0.5 to 8, not \"" + value + "\"";
+            return {};
+          },
+          "D"));
   cli.add_flag("--touch", o.touch, "Play as on a touch screen: scenes show their touch controls");
   cli.add_flag("--check-assets", o.checkAssets, "Load and validate every asset, report, exit 0 or 1");
   try {

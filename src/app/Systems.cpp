@@ -104,7 +104,24 @@ nlohmann::json Systems::Dump() const {
   dump["scene"] = world.ActiveSceneName();
   dump["time"] = time.timeSinceLevelLoad;
   dump["timeScale"] = lh::FloatToJson(time.timeScale);
-  dump["screen"] = {{"width", world.screen().width}, {"height", world.screen().height}};
+  dump["screen"] = {{"width", world.screen().width},
+                    {"height", world.screen().height},
+                    {"density", lh::FloatToJson(world.screen().density)}};
+
+  // Every widget a finger could press, as laid out on this screen: what the
+  // layout checks measure (sizes in pixels; divide by density for dp).
+  std::vector<lh::UiControl> controls;
+  impl_->ui.Controls(controls);
+  nlohmann::json list = nlohmann::json::array();
+  for (const lh::UiControl& c : controls)
+    list.push_back({{"path", c.handler->gameObject().Path()},
+                    {"type", c.handler->Type().name},
+                    {"rect",
+                     {lh::FloatToJson(c.rect.x), lh::FloatToJson(c.rect.y), lh::FloatToJson(c.rect.width),
+                      lh::FloatToJson(c.rect.height)}},
+                    {"reachable", c.reachable},
+                    {"interactable", c.interactable}});
+  dump["controls"] = std::move(list);
 
   nlohmann::json prefs = nlohmann::json::object();
   for (const auto& [key, value] : impl_->prefs.Entries()) {

@@ -92,6 +92,9 @@ TEST_F(HarnessTest, BadCommandLinesExitTwoWithOneLine) {
       {{"--headless", "--dt", "0"}, "linehold: "},
       {{"--headless", "--size", "640"}, "linehold: --size: expected WxH"},
       {{"--headless", "--size", "8x8"}, "linehold: --size: each side must be between 16 and 16384 pixels"},
+      {{"--headless", "--density", "0"}, "linehold: --density: expected a density from 0.5 to 8, not \"0\""},
+      {{"--headless", "--density", "2.75x"}, "linehold: --density: expected a density from 0.5 to 8"},
+      {{"--headless", "--density", "nan"}, "linehold: --density: expected a density from 0.5 to 8"},
       {{"--headless", "--input", (dir / "missing.jsonl").string()}, "linehold: --input: "},
       {{"--headless", "--assets", (dir / "no-assets").string()}, "linehold: --assets: "},
       {{"--headless", "--screenshot", (dir / "s.png").string()}, "linehold: --screenshot: needs a window"},
@@ -220,7 +223,8 @@ TEST_F(HarnessTest, HelpListsEveryFlag) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--seed", "--size", "--input", "--trace",
-                           "--dump-state", "--data-dir", "--assets", "--screenshot", "--touch", "--check-assets"})
+                           "--dump-state", "--data-dir", "--assets", "--screenshot", "--density", "--touch",
+                           "--check-assets"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -394,6 +398,32 @@ TEST_F(HarnessTest, TouchTellsTheGameItRunsOnATouchScreen) {
     Result r = Run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(json::parse(ReadFile(dir / "d.json")).at("touchScreen"), touch);
+  }
+}
+
+// The density a run was given reaches the dump, and the dump lists the
+// controls a finger can press with their screen rectangles; a headless run
+// without --density plays at 1.
+TEST_F(HarnessTest, DensityReachesTheDumpBesideTheControlsOnTheScreen) {
+  for (const char* density : {"", "2.75"}) {
+    SCOPED_TRACE(*density ? density : "no --density");
+    std::vector<std::string> args = {"--headless", "--assets", (kSource / "assets").string(), "--frames", "30",
+                                     "--size", "720x1280", "--data-dir", (dir / "data").string(), "--dump-state",
+                                     (dir / "d.json").string()};
+    if (*density) args.insert(args.end(), {"--density", density});
+    Result r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json dump = json::parse(ReadFile(dir / "d.json"));
+    EXPECT_EQ(dump.at("screen").at("density").get<double>(), *density ? 2.75 : 1.0);
+    const json* campaign = nullptr;
+    for (const json& c : dump.at("controls"))
+      if (c.at("path") == "Canvas/StartPanel/Campaign") campaign = &c;
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(campaign->at("type"), "Button");
+    EXPECT_TRUE(campaign->at("reachable").get<bool>());
+    const json& rect = campaign->at("rect");
+    EXPECT_GT(rect[2].get<double>(), 0);
+    EXPECT_LE(rect[0].get<double>() + rect[2].get<double>(), 720);
   }
 }
 

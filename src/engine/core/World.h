@@ -31,9 +31,13 @@ using TraceField = std::pair<const char*, TraceValue>;
 using TraceSink = std::function<void(std::string_view event, std::span<const TraceField> fields)>;
 
 // The screen the game draws to, in pixels (also in headless runs).
+// density is device pixels per density-independent pixel (dp, 1/160 inch on
+// a phone): a finger needs about 48 dp whatever the screen's pixels. 1 on a
+// desktop monitor of 96 dpi and whenever the platform does not say.
 struct Screen {
   int width = 1280;
   int height = 720;
+  float density = 1;  // > 0; on the web the browser's devicePixelRatio
 };
 
 // The component of copy that stands where original stands in its own object.
@@ -162,7 +166,13 @@ class World {
   }
 
   const Screen& screen() const { return screen_; }
-  void SetScreenSize(int width, int height) { screen_ = Screen{width, height}; }
+  void SetScreenSize(int width, int height) {
+    screen_.width = width;
+    screen_.height = height;
+  }
+  // Fixed by the shell before the first scene loads (--density, the desktop's
+  // display, the browser); a value that is not a positive number means 1.
+  void SetScreenDensity(float density) { screen_.density = density > 0 && density < 1000 ? density : 1.0f; }
 
   // Observable events for the harness's trace ("animator", "text", "prefs",
   // "time_scale", ...). Modules check Tracing() before building the fields.

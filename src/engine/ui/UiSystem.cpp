@@ -103,7 +103,7 @@ std::optional<Vec2> UiSystem::WorldToScreen(Vec3 world) const {
 
 // --- hit testing ---------------------------------------------------------------
 
-void UiSystem::Collect(Vec2 screen, bool hitTest, std::vector<Candidate>& out) const {
+void UiSystem::Collect(Vec2 screen, Pick pick, std::vector<Candidate>& out) const {
   out.clear();
   if (!world_) return;
   int order = 0;
@@ -134,10 +134,10 @@ void UiSystem::Collect(Vec2 screen, bool hitTest, std::vector<Candidate>& out) c
       for (Graphic* g : graphics) {
         if (!g->Enabled()) continue;
         const int index = order++;
-        if (hitTest) {
+        if (pick != Pick::Drawn) {
           if (!g->raycastTarget || !blocks) continue;
           const auto* rt = o.GetComponent<RectTransform>();
-          if (!rt || !rt->ContainsScreenPoint(screen)) continue;
+          if (!rt || (pick == Pick::HitAt && !rt->ContainsScreenPoint(screen))) continue;
         }
         out.push_back(Candidate{g, canvas->sortingOrder, index});
       }
@@ -150,7 +150,7 @@ void UiSystem::Collect(Vec2 screen, bool hitTest, std::vector<Candidate>& out) c
 }
 
 GameObject* UiSystem::RaycastTop(Vec2 screen) const {
-  Collect(screen, true, scratch_);
+  Collect(screen, Pick::HitAt, scratch_);
   const Candidate* best = nullptr;
   for (const Candidate& c : scratch_)
     if (!best || CandidateAbove(c.sortingOrder, c.order, best->sortingOrder, best->order)) best = &c;
@@ -158,7 +158,7 @@ GameObject* UiSystem::RaycastTop(Vec2 screen) const {
 }
 
 void UiSystem::RaycastAll(Vec2 screen, std::vector<Graphic*>& out) const {
-  Collect(screen, true, scratch_);
+  Collect(screen, Pick::HitAt, scratch_);
   std::sort(scratch_.begin(), scratch_.end(), [](const Candidate& a, const Candidate& b) {
     return CandidateAbove(a.sortingOrder, a.order, b.sortingOrder, b.order);
   });
@@ -167,11 +167,59 @@ void UiSystem::RaycastAll(Vec2 screen, std::vector<Graphic*>& out) const {
 }
 
 void UiSystem::GraphicsInDrawOrder(std::vector<Graphic*>& out) const {
-  Collect(Vec2(), false, scratch_);
+  Collect(Vec2(), Pick::Drawn, scratch_);
   std::stable_sort(scratch_.begin(), scratch_.end(),
                    [](const Candidate& a, const Candidate& b) { return a.sortingOrder < b.sortingOrder; });
   out.clear();
   for (const Candidate& c : scratch_) out.push_back(c.graphic);
+}
+
+namespace {
+
+// The component a press on object reaches first, of any of the pointer handlers.
+Component* AnyHandlerFor(const GameObject& object) {
+  for (const Transform* t = &object.transform(); t; t = t->Parent())
+    for (const auto& c : t->gameObject().Components())
+      if (c->IsActiveAndEnabled() &&
+          (dynamic_cast<IPointerDownHandler*>(c.get()) || dynamic_cast<IPointerClickHandler*>(c.get()) ||
+           dynamic_cast<IDragHandler*>(c.get()) || dynamic_cast<IPointerUpHandler*>(c.get())))
+        return c.get();
+  return nullptr;
+}
+
+bool RefusesPresses(const Component& c) {
+  if (const auto* b = dynamic_cast<const Button*>(&c)) return !b->IsInteractable();
+  if (const auto* s = dynamic_cast<const Slider*>(&c)) return !s->IsInteractable();
+  if (const auto* d = dynamic_cast<const Dropdown*>(&c)) return !d->IsInteractable();
+  return false;
+}
+
+}  // namespace
+
+void UiSystem::Controls(std::vector<UiControl>& out) const {
+  out.clear();
+  if (!world_) return;
+  std::vector<Candidate> targets;
+  Collect(Vec2(), Pick::Targets, targets);
+  for (const Candidate& c : targets) {
+    Component* handler = AnyHandlerFor(c.graphic->gameObject());
+    if (!handler) continue;
+    const Rect r = c.graphic->gameObject().GetComponent<RectTransform>()->ScreenRect().Normalized();
+    auto same = std::find_if(out.begin(), out.end(), [&](const UiControl& u) { return u.handler == handler; });
+    if (same == out.end()) {
+      out.push_back(UiControl{handler, r, false, !RefusesPresses(*handler)});
+      continue;
+    }
+    same->rect = Rect::MinMax(Vec2(std::min(same->rect.xMin(), r.xMin()), std::min(same->rect.yMin(), r.yMin())),
+                              Vec2(std::max(same->rect.xMax(), r.xMax()), std::max(same->rect.yMax(), r.yMax())));
+  }
+  const Screen& screen = world_->screen();
+  const Rect whole(0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height));
+  for (UiControl& u : out) {
+    const Vec2 centre = u.rect.center();
+    const GameObject* top = whole.Contains(centre) ? RaycastTop(centre) : nullptr;
+    u.reachable = top && AnyHandlerFor(*top) == u.handler;
+  }
 }
 
 bool UiSystem::IsPointerOverUI() const {

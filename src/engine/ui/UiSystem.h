@@ -10,13 +10,24 @@
 #include "common/Vec3.h"
 #include "engine/core/World.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/Rect.h"
 
 namespace lh {
 
+class Component;
 class Dropdown;
 class Graphic;
 class GridLayoutGroup;
 class CanvasGroup;
+
+// A widget the player can press or drag, as the screen shows it: what a
+// layout check measures on every screen size.
+struct UiControl {
+  Component* handler = nullptr;  // the component that takes the pointer's events (a Button, a Slider, ...)
+  Rect rect;                     // screen pixels: the union of the raycast targets whose presses reach handler
+  bool reachable = false;        // rect's centre is on the screen and a press there reaches handler
+  bool interactable = true;      // false: a Button, Slider or Dropdown that refuses presses (a locked level)
+};
 
 // The state of the pointer the UI follows during one frame: the first touch,
 // or else the mouse with its left button. Input gives at most one of pressed
@@ -70,6 +81,12 @@ class UiSystem : public WorldSystem {
   // The graphics of the screen-space canvases in drawing order (bottom first).
   void GraphicsInDrawOrder(std::vector<Graphic*>& out) const;
 
+  // Every widget a pointer could reach now, in drawing order: raycast targets
+  // on screen-space canvases that are not blocked by a canvas group, grouped
+  // by the component implementing a pointer handler that their presses reach.
+  // Covered ones are listed too, with reachable false.
+  void Controls(std::vector<UiControl>& out) const;
+
   // Lays out every active GridLayoutGroup now.
   void UpdateLayouts();
 
@@ -98,7 +115,10 @@ class UiSystem : public WorldSystem {
     int order;  // hierarchy order
   };
 
-  void Collect(Vec2 screen, bool hitTest, std::vector<Candidate>& out) const;
+  // What a visit collects: every enabled graphic (drawing), the raycast
+  // targets under a point (hit test), or every raycast target (targets).
+  enum class Pick { Drawn, HitAt, Targets };
+  void Collect(Vec2 screen, Pick pick, std::vector<Candidate>& out) const;
   void BeginPress(const PointerSample& s);
   void DragTo(const PointerSample& s);
   void EndPress(const PointerSample& s, bool cancelled);

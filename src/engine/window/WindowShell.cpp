@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 #include <vector>
 
@@ -89,12 +94,44 @@ int WatchWindow(void* userdata, SDL_Event* e) {
   return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's word: touch points, or a coarse primary pointer (a finger).
+bool BrowserHasTouchScreen() {
+  return EM_ASM_INT({
+           const coarse = typeof matchMedia == 'function' && matchMedia('(pointer: coarse)').matches;
+           return (navigator.maxTouchPoints > 0 || coarse) ? 1 : 0;
+         }) != 0;
+}
+#endif
+
 // A touch screen among SDL's touch devices: a touchpad (an indirect device)
-// moves the mouse and does not make the game a touch game.
+// moves the mouse and does not make the game a touch game. In a browser SDL
+// hears of a touch screen only at the first touch, too late for the first
+// scene's layout, so the page is asked instead.
 bool HasTouchScreen() {
+#ifdef __EMSCRIPTEN__
+  if (BrowserHasTouchScreen()) return true;
+#endif
   for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
     if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
   return false;
+}
+
+// Device pixels per dp of the display the window opened on: the browser's
+// devicePixelRatio on the web, else SDL's diagonal dpi over 96; 1 when the
+// display does not say or says nonsense (a monitor reporting 0 mm).
+float DisplayDensity(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+  (void)window;
+  const double ratio = emscripten_get_device_pixel_ratio();
+  return ratio >= 0.5 && ratio <= 8 ? static_cast<float>(ratio) : 1.0f;
+#else
+  float dpi = 0;
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &dpi, nullptr, nullptr) != 0) return 1;
+  const float density = dpi / 96.0f;
+  return density >= 0.5f && density <= 8 ? density : 1.0f;
+#endif
 }
 
 }  // namespace
@@ -151,6 +188,7 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   // it computes what the headless run does on any machine.
   Application* app = world.GetSystem<Application>();
   if (app && m.inputIsOurs && HasTouchScreen()) app->SetTouchScreen(true);
+  if (m.inputIsOurs) world.SetScreenDensity(DisplayDensity(static_cast<SDL_Window*>(m.window.nativeWindow())));
   m.audio.Open();  // no sound card: the game goes on silently
   m.visibility.windowId = m.window.windowId();
   const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(m.window.nativeWindow()));
