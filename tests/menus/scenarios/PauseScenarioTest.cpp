@@ -103,7 +103,7 @@ TEST_F(PauseScenario, TheFieldTakesNoTroopsThroughThePausePanel) {
     SCOPED_TRACE(c.name);
     std::vector<json> script;
     if (c.paused) script = Escape(60);
-    scenario::Append(script, placement_scenario::Tap(70, 9, 5));
+    scenario::Append(script, placement_scenario::Tap(70, 15, 7));  // beside the box, on the dimmer
     const Outcome r = Play("Meadow", 0, script, 75, c.name);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Shown(r.dump, "Pause/Pause content"), c.paused);

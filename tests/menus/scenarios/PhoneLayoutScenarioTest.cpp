@@ -1,0 +1,173 @@
+// Every screen of the game played through the linehold binary on phones held
+// either way (and the desktop's 1280 × 720), with --touch and a device
+// density: each control a finger can reach now (the dump's "controls") lies
+// wholly on the screen, is at least 48 dp on its shorter side and overlaps no
+// other reachable control. The level menu, the settings menu and the pause
+// panel, the defence HUD, a placement level in both of its views and the end
+// screen are each reached the way a player reaches them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/BinaryRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using lh::test::kAssets;
+using lh::test::kBinary;
+using lh::test::Quote;
+using lh::test::ReadFile;
+
+constexpr double kFingerDp = 48;  // the smallest side a control may have, in dp
+constexpr double kSlackPx = 0.5;  // rounding of the layout, pixels
+
+struct Phone {
+  int width, height;  // device pixels
+  double density;     // device pixels per dp
+};
+
+// From the smallest phone (360 × 640 dp) to a tall one at density 3, each
+// held upright and sideways, and the desktop window.
+const Phone kPhones[] = {
+    {360, 640, 1},     {640, 360, 1},  {720, 1280, 2},   {1280, 720, 2},   {1080, 2340, 2.75},
+    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {1280, 720, 1},
+};
+
+struct Screen {
+  const char* name;
+  const char* scene;                 // empty: the game's first scene, the level menu
+  std::vector<json> script;          // how a player gets there
+  int frames;                        // long enough for every panel to have come in
+  json prefs;                        // stored before the run
+  std::vector<std::string> present;  // controls that must be reachable on this screen
+};
+
+json Click(int frame, const std::string& path) { return {{"frame", frame}, {"click", path}}; }
+json Key(int frame, bool down) { return {{"frame", frame}, {"key", "escape"}, {"down", down}}; }
+
+std::vector<json> ScriptFile(const fs::path& file) {
+  std::vector<json> lines;
+  std::istringstream in(ReadFile(file));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(json::parse(line));
+  return lines;
+}
+
+std::vector<Screen> Screens() {
+  const json level0 = {{"level", 0}};
+  const std::string box = "Pause/Pause content/Box/";
+  const std::vector<json> lost = ScriptFile(lh::test::kSource / "tests/scenarios/placement_level1_defeat.jsonl");
+  const std::vector<json> defenceWon = ScriptFile(lh::test::kSource / "tests/scenarios/defence_level1_win.jsonl");
+  return {
+      {"menu start panel", "", {}, 40, json::object(),
+       {"Canvas/StartPanel/Campaign", "Canvas/StartPanel/Options", "Canvas/StartPanel/Quit"}},
+      {"menu level page", "", {Click(5, "Canvas/StartPanel/Campaign")}, 40, json::object(),
+       {"Canvas/LevelSelection/Back", "Canvas/LevelSelection/Right"}},
+      {"menu second level page", "", {Click(5, "Canvas/StartPanel/Campaign"), Click(30, "Canvas/LevelSelection/Right")},
+       60, json::object(), {"Canvas/LevelSelection/Left", "Canvas/LevelSelection/Right"}},
+      {"menu how to play", "", {Click(5, "Canvas/StartPanel/HowToPlay")}, 60, json::object(),
+       {"Canvas/HowToPlay/Close"}},
+      {"menu credits", "", {Click(5, "Canvas/StartPanel/Credits")}, 60, json::object(), {"Canvas/Credits/Close"}},
+      {"defence tactic phase", "Defence", {}, 60, json::object(), {"Canvas/HomeButton"}},
+      {"defence victory", "Defence", defenceWon, 640, json::object(), {"Canvas/NextLevelButton"}},
+      {"placement 3D view with the joystick", "Meadow", {Click(50, "Canvas/Buttons/GridButton")}, 90, level0,
+       {"Canvas/Joystick", "Canvas/LeftPanel/HideButton", "Canvas/Buttons/Clear", "Canvas/Buttons/GridButton",
+        "Canvas/Buttons/StartButton", "Canvas/Speed"}},
+      {"placement defeat", "Meadow", lost, 420, level0,
+       {"Canvas/EndPanel/Defeat/RestartButton", "Canvas/EndPanel/Defeat/MenuButton"}},
+      {"placement pause panel", "Meadow", {Key(50, true), Key(51, false)}, 90, level0,
+       {box + "Resume", box + "Settings", box + "Menu"}},
+      {"end screen", "End screen", {}, 60, json::object(), {}},
+  };
+}
+
+struct Control {
+  std::string path;
+  double x, y, w, h;
+};
+
+std::string Describe(const Control& c, double density) {
+  std::ostringstream s;
+  s << c.path << " [" << c.x << ", " << c.y << ", " << c.w << " x " << c.h << " px = " << c.w / density << " x "
+    << c.h / density << " dp]";
+  return s.str();
+}
+
+class PhoneLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = lh::test::FreshTestFolder("lh_phone_layout"); }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  json Play(const Screen& screen, const Phone& phone, const std::string& tag) {
+    const fs::path data = dir / (tag + ".data");
+    fs::create_directories(data);
+    if (!screen.prefs.empty()) std::ofstream(data / "prefs.json") << screen.prefs.dump();
+    std::string command = Quote(kBinary.string()) + " --headless --touch --assets " + Quote(kAssets.string()) +
+                          " --frames " + std::to_string(screen.frames) + " --size " + std::to_string(phone.width) +
+                          "x" + std::to_string(phone.height) + " --density " + std::to_string(phone.density) +
+                          " --data-dir " + Quote(data.string()) + " --dump-state " +
+                          Quote((dir / (tag + ".json")).string());
+    if (*screen.scene) command += " --scene " + Quote(screen.scene);
+    if (!screen.script.empty()) {
+      std::ofstream in(dir / (tag + ".jsonl"));
+      for (const json& line : screen.script) in << line.dump() << "\n";
+      command += " --input " + Quote((dir / (tag + ".jsonl")).string());
+    }
+    command += " >" + Quote((dir / (tag + ".out")).string()) + " 2>&1";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile(dir / (tag + ".out"));
+    return json::parse(ReadFile(dir / (tag + ".json")));
+  }
+
+  fs::path dir;
+};
+
+TEST_F(PhoneLayout, EveryReachableControlIsOnScreenBigEnoughForAThumbAndClearOfTheOthers) {
+  int run = 0;
+  for (const Screen& screen : Screens()) {
+    for (const Phone& phone : kPhones) {
+      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(phone.width) + "x" + std::to_string(phone.height) +
+                   " density " + std::to_string(phone.density));
+      const json dump = Play(screen, phone, "run" + std::to_string(run++));
+      ASSERT_EQ(dump.at("screen").at("density").get<double>(), phone.density);
+      std::vector<Control> reachable;
+      for (const json& c : dump.at("controls"))
+        if (c.at("reachable").get<bool>()) {
+          const json& r = c.at("rect");
+          reachable.push_back({c.at("path"), r[0], r[1], r[2], r[3]});
+        }
+      for (const std::string& path : screen.present)
+        EXPECT_TRUE(std::any_of(reachable.begin(), reachable.end(), [&](const Control& c) { return c.path == path; }))
+            << path << " is not reachable";
+      for (std::size_t i = 0; i < reachable.size(); ++i) {
+        const Control& c = reachable[i];
+        EXPECT_TRUE(c.x >= -kSlackPx && c.y >= -kSlackPx && c.x + c.w <= phone.width + kSlackPx &&
+                    c.y + c.h <= phone.height + kSlackPx)
+            << "off the screen: " << Describe(c, phone.density);
+        EXPECT_GE(std::min(c.w, c.h) / phone.density, kFingerDp - 1e-3)
+            << "too small for a finger: " << Describe(c, phone.density);
+        for (std::size_t j = i + 1; j < reachable.size(); ++j) {
+          const Control& o = reachable[j];
+          const double overlapX = std::min(c.x + c.w, o.x + o.w) - std::max(c.x, o.x);
+          const double overlapY = std::min(c.y + c.h, o.y + o.h) - std::max(c.y, o.y);
+          EXPECT_FALSE(overlapX > kSlackPx && overlapY > kSlackPx)
+              << "overlapping: " << Describe(c, phone.density) << " and " << Describe(o, phone.density);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
