@@ -77,7 +77,15 @@ Rect Dropdown::ItemScreenRect(int index) const {
   const Rect box = rt->ScreenRect();
   const Canvas* canvas = rt->canvas();
   const float h = itemHeight * (canvas ? canvas->scaleFactor() : 1.0f);
-  return Rect(box.x, box.y - static_cast<float>(index + 1) * h, box.width, h);
+  // The list hangs below the box; where the screen ends first it stands on
+  // the box instead, and where neither side holds it, it rests on the
+  // screen's foot over the box: every row stays on the screen for a finger.
+  const float list = static_cast<float>(options.size()) * h;
+  const World* world = gameObject().GetWorld();
+  const float screenHeight = world ? static_cast<float>(world->screen().height) : box.yMax() + list;
+  float top = box.y;
+  if (box.y - list < 0) top = box.yMax() + list <= screenHeight ? box.yMax() + list : std::min(list, screenHeight);
+  return Rect(box.x, top - static_cast<float>(index + 1) * h, box.width, h);
 }
 
 int Dropdown::ItemAtScreenPoint(Vec2 screen) const {

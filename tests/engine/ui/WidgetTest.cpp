@@ -227,6 +227,37 @@ TEST_F(WidgetTest, SliderFollowsThePointerAlongItsTrack) {
   EXPECT_FLOAT_EQ(slider->value, 15);
 }
 
+// The open list keeps every row on the 1000 × 500 screen: below the box
+// while there is room, on top of it near the screen's foot, and resting on
+// the foot (over the box) where neither side holds the list.
+TEST_F(WidgetTest, DropdownListStaysOnTheScreen) {
+  struct Case {
+    const char* name;
+    float boxCentreY;  // offset from the screen's centre
+    int rows;
+    float firstRowY, lastRowY;  // lower edges on the screen
+  };
+  const Case cases[] = {
+      {"room below: hangs under the box", 0, 3, 235 - 30, 235 - 90},
+      {"near the foot: stands on the box", -200, 3, 65 + 60, 65},
+      {"no room either way: rests on the foot", 0, 12, 330, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = ImageAt(std::string("List ") + c.name, canvas, Vec2(0, c.boxCentreY), Vec2(200, 30));
+    auto* dropdown = o->AddComponent<Dropdown>();
+    dropdown->options.assign(static_cast<std::size_t>(c.rows), "Option");
+    dropdown->itemHeight = 30;
+    EXPECT_FLOAT_EQ(dropdown->ItemScreenRect(0).y, c.firstRowY);
+    EXPECT_FLOAT_EQ(dropdown->ItemScreenRect(c.rows - 1).y, c.lastRowY);
+    for (int i = 0; i < c.rows; ++i) {
+      const Rect r = dropdown->ItemScreenRect(i);
+      EXPECT_GE(r.y, 0) << "row " << i;
+      EXPECT_LE(r.yMax(), 500) << "row " << i;
+    }
+  }
+}
+
 TEST_F(WidgetTest, DropdownClampsNotifiesAndPicksFromItsList) {
   GameObject* o = ImageAt("Quality", canvas, Vec2(), Vec2(200, 30));  // screen 400..600 × 235..265
   auto* dropdown = o->AddComponent<Dropdown>();

@@ -2,7 +2,7 @@
 // either way (and the desktop's 1280 × 720), with --touch and a device
 // density: each control a finger can reach now (the dump's "controls") lies
 // wholly on the screen, is at least 48 dp on its shorter side and overlaps no
-// other reachable control. The level menu, the settings menu and the pause
+// other reachable control. The level menu, the settings tabs and the pause
 // panel, the defence HUD, a placement level in both of its views and the end
 // screen are each reached the way a player reaches them.
 #include <gtest/gtest.h>
@@ -66,6 +66,8 @@ std::vector<json> ScriptFile(const fs::path& file) {
 std::vector<Screen> Screens() {
   const json level0 = {{"level", 0}};
   const std::string box = "Pause/Pause content/Box/";
+  const std::string content = "Settings/Settings menu content/";
+  const std::string tabs = content + "Tabs/";
   const std::vector<json> lost = ScriptFile(lh::test::kSource / "tests/scenarios/placement_level1_defeat.jsonl");
   const std::vector<json> defenceWon = ScriptFile(lh::test::kSource / "tests/scenarios/defence_level1_win.jsonl");
   return {
@@ -78,6 +80,15 @@ std::vector<Screen> Screens() {
       {"menu how to play", "", {Click(5, "Canvas/StartPanel/HowToPlay")}, 60, json::object(),
        {"Canvas/HowToPlay/Close"}},
       {"menu credits", "", {Click(5, "Canvas/StartPanel/Credits")}, 60, json::object(), {"Canvas/Credits/Close"}},
+      {"settings general tab", "", {Click(5, "Canvas/StartPanel/Options")}, 70, json::object(),
+       {tabs + "GeneralTab", tabs + "CameraTab", content + "CloseButton", content + "General panel/Quality/Dropdown",
+        content + "General panel/ResetButton"}},
+      {"settings music tab", "", {Click(5, "Canvas/StartPanel/Options"), Click(70, tabs + "MusicTab")}, 80,
+       json::object(), {content + "Music panel/Volume/Slider", content + "Music panel/MuteButton"}},
+      {"settings lighting tab", "", {Click(5, "Canvas/StartPanel/Options"), Click(70, tabs + "LightingTab")}, 80,
+       json::object(), {content + "Lighting panel/ShadowDistance/Slider", content + "Lighting panel/ShadowProjection/Dropdown"}},
+      {"settings camera tab", "", {Click(5, "Canvas/StartPanel/Options"), Click(70, tabs + "CameraTab")}, 80,
+       json::object(), {content + "Camera panel/MoveSpeed/Slider", content + "Camera panel/ClampAngle/Slider"}},
       {"defence tactic phase", "Defence", {}, 60, json::object(), {"Canvas/HomeButton"}},
       {"defence victory", "Defence", defenceWon, 640, json::object(), {"Canvas/NextLevelButton"}},
       {"placement 3D view with the joystick", "Meadow", {Click(50, "Canvas/Buttons/GridButton")}, 90, level0,
