@@ -107,9 +107,9 @@ TEST_F(TouchLayout, TouchRunsTakeTheTouchLayoutAndDesktopRunsDoNot) {
 TEST_F(TouchLayout, OnATouchScreenTheJoystickSlidesPinchZoomsAndADragTurns) {
   const std::vector<json> script = {
       {{"frame", 30}, {"click", "Canvas/Buttons/GridButton"}},
-      {{"frame", 60}, {"touch", "began"}, {"x", 150}, {"y", 180}},  // the joystick's centre, the panel gone
-      {{"frame", 61}, {"touch", "moved"}, {"x", 150}, {"y", 290}},  // pushed to the top
-      {{"frame", 100}, {"touch", "ended"}, {"x", 150}, {"y", 290}},
+      {{"frame", 60}, {"touch", "began"}, {"x", 140}, {"y", 224}},  // the joystick's centre, the panel gone
+      {{"frame", 61}, {"touch", "moved"}, {"x", 140}, {"y", 334}},  // pushed to the top
+      {{"frame", 100}, {"touch", "ended"}, {"x", 140}, {"y", 334}},
       {{"frame", 110},
        {"touches", {{{"touch", "began"}, {"x", 500}, {"y", 400}}, {{"touch", "began"}, {"x", 1000}, {"y", 400}}}}},
       {{"frame", 111},
