@@ -31,9 +31,9 @@ using TraceField = std::pair<const char*, TraceValue>;
 using TraceSink = std::function<void(std::string_view event, std::span<const TraceField> fields)>;
 
 // The screen the game draws to, in pixels (also in headless runs).
-// density is device pixels per density-independent pixel (dp, 1/160 inch on
-// a phone): a finger needs about 48 dp whatever the screen's pixels. 1 on a
-// desktop monitor of 96 dpi and whenever the platform does not say.
+// density is device pixels per density-independent pixel (dp: about 1/160
+// inch on a phone, a pixel of a 96 dpi monitor): a finger needs about 48 dp
+// whatever the screen's pixels. 1 whenever the platform does not say.
 struct Screen {
   int width = 1280;
   int height = 720;
