@@ -6,7 +6,9 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +29,13 @@ constexpr int kMaxPathPolys = 512;
 
 const float* F(const Vec3& v) { return &v.x; }
 Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
+
+// Bit for bit: a remembered lookup answers only the very point it was made for.
+bool SameBits(Vec3 a, Vec3 b) {
+  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
 
 }  // namespace
 
@@ -56,6 +65,19 @@ struct NavSystem::Impl {
     float nearest[3];
     if (dtStatusFailed(query->findNearestPoly(F(p), F(extents), &filter, &ref, nearest)) || ref == 0) return false;
     out = V(nearest);
+    return true;
+  }
+  // Nearest, answered from memo when it holds this very point on this mesh;
+  // a lookup that finds nothing is not remembered.
+  bool Nearest(Vec3 p, Vec3 extents, unsigned int meshGeneration, NavMeshAgent::MeshPointMemo& memo, dtPolyRef& ref,
+               Vec3& out) const {
+    if (memo.mesh == meshGeneration && SameBits(memo.asked, p)) {
+      ref = memo.ref;
+      out = memo.found;
+      return true;
+    }
+    if (!Nearest(p, extents, ref, out)) return false;
+    memo = {p, out, ref, meshGeneration};
     return true;
   }
   bool CreateCrowd(int agents, float maxAgentRadius) {
@@ -104,6 +126,7 @@ bool NavSystem::Build(const NavInputGeometry& geometry) {
     a->onNavMesh_ = false;
   }
   impl_->FreeMesh();
+  ++meshGeneration_;  // every lookup remembered so far was made on the old mesh
   std::string error;
   impl_->mesh = navdetail::BuildNavMesh(geometry, settings_, error);
   if (!impl_->mesh) {
@@ -165,9 +188,9 @@ bool NavSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& hit) cons
   return true;
 }
 
-bool NavSystem::SnapDestination(Vec3 target, Vec3& onMesh) const {
+bool NavSystem::SnapDestination(NavMeshAgent& agent, Vec3 target, Vec3& onMesh) const {
   dtPolyRef ref = 0;
-  return impl_->Nearest(target, settings_.placementExtents, ref, onMesh);
+  return impl_->Nearest(target, settings_.placementExtents, meshGeneration_, agent.snappedMemo_, ref, onMesh);
 }
 
 bool NavSystem::PathLength(Vec3 from, Vec3 to, float& length) const {
@@ -352,7 +375,8 @@ void NavSystem::SyncAgent(NavMeshAgent& a, float dt) {
     a.targetDirty_ = false;
     dtPolyRef ref = 0;
     Vec3 target;
-    if (!a.hasDestination_ || !impl_->Nearest(a.destination_, settings_.placementExtents, ref, target)) {
+    if (!a.hasDestination_ ||
+        !impl_->Nearest(a.destination_, settings_.placementExtents, meshGeneration_, a.plannedMemo_, ref, target)) {
       a.hasDestination_ = false;
       a.hasPath_ = false;
       a.pathPending_ = false;
@@ -389,7 +413,13 @@ void NavSystem::SyncAgent(NavMeshAgent& a, float dt) {
     maxSpeed = std::min(maxSpeed, std::max(std::sqrt(2.0f * a.acceleration * left), kBrakeCreep));
   }
   if (a.noAvoidanceTime_ > 0) a.noAvoidanceTime_ -= dt;
-  const bool avoidance = a.noAvoidanceTime_ <= 0;
+  // An agent at rest with no target (arrived, or never sent) is left out of
+  // avoidance: the crowd does not steer it, so its desired velocity stays
+  // zero, and from a zero desired velocity every velocity the sampler tries
+  // is zero: its answer is the one the agent gets without avoidance. Units
+  // standing in a fight thus skip the crowd's costliest work.
+  const bool resting = ag->targetState == DT_CROWDAGENT_TARGET_NONE && dtVlenSqr(ag->dvel) == 0;
+  const bool avoidance = a.noAvoidanceTime_ <= 0 && !resting;
   if (std::fabs(maxSpeed - a.appliedSpeed_) > 1e-4f || a.acceleration != a.appliedAcceleration_ ||
       a.radius != a.appliedRadius_ || a.height != a.appliedHeight_ || avoidance != a.appliedAvoidance_) {
     const dtCrowdAgentParams params = ParamsOf(a, maxSpeed, avoidance);
