@@ -71,7 +71,7 @@ struct NavSystem::Impl {
   // a lookup that finds nothing is not remembered.
   bool Nearest(Vec3 p, Vec3 extents, unsigned int meshGeneration, NavMeshAgent::MeshPointMemo& memo, dtPolyRef& ref,
                Vec3& out) const {
-    if (memo.mesh == meshGeneration && SameBits(memo.asked, p)) {
+    if (memo.mesh != 0 && memo.mesh == meshGeneration && SameBits(memo.asked, p)) {
       ref = memo.ref;
       out = memo.found;
       return true;
@@ -170,6 +170,7 @@ void NavSystem::SceneUnloaded(World& world) {
   world_ = &world;
   while (!agents_.empty()) Unregister(*agents_.back());
   impl_->FreeMesh();
+  ++meshGeneration_;
 }
 
 void NavSystem::ObjectDestroyed(World&, GameObject& object) {

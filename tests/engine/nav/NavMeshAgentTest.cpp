@@ -374,6 +374,25 @@ TEST(NavMeshAgent, ChasesAMovingTargetUntilWithinStoppingDistance) {
   EXPECT_TRUE(caught);
 }
 
+// A place asked for again after the mesh was rebuilt is looked up on the new
+// mesh: here the block now stands on it, so the agent goes to its edge.
+TEST(NavMeshAgent, SamePlaceAskedAgainAfterARebuildIsFoundOnTheNewMesh) {
+  NavWorld n;
+  ASSERT_TRUE(n.BuildField());
+  NavMeshAgent* a = n.Agent(Vec3(-10, 0, 0));
+  const Vec3 spot(0.5f, 0, 0.5f);
+  ASSERT_TRUE(a->SetDestination(spot));
+  EXPECT_LT(FlatDistance(a->destination(), spot), 1e-3f);
+  n.w.Step(5);
+
+  ASSERT_TRUE(n.BuildField({kBlock}));
+  ASSERT_TRUE(a->SetDestination(spot));
+  EXPECT_FALSE(InsideBlock(a->destination(), 0.4f));
+  EXPECT_TRUE(n.StepUntil([&] { return !a->hasPath(); }, 10.0));
+  EXPECT_FALSE(InsideBlock(a->transform().Position(), 0.4f));
+  EXPECT_LT(FlatDistance(a->transform().Position(), a->destination()), 0.1f);
+}
+
 TEST(NavMeshAgent, SettingsComeFromTheTemplateAndShapeTheWalk) {
   NavWorld n;
   ASSERT_TRUE(n.BuildField());
