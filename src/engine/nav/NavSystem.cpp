@@ -24,6 +24,7 @@ constexpr float kTargetSlide = 1.0f;        // metres a walked-to target may mov
 constexpr float kBrakeCreep = 0.3f;         // metres per second kept while braking, so the agent does arrive
 constexpr float kStuckTime = 1.0f;          // seconds of hardly moving before avoidance is dropped
 constexpr float kNoAvoidanceTime = 1.0f;    // seconds avoidance stays off then
+constexpr int kCoarseCrowd = 300;           // agents; a larger crowd samples avoidance coarser
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxPathPolys = 512;
 
@@ -45,6 +46,7 @@ struct NavSystem::Impl {
   dtCrowd* crowd = nullptr;
   int capacity = 0;
   dtQueryFilter filter;
+  bool coarse = false;  // the crowd's avoidance samples with AvoidanceParams(true)
 
   ~Impl() { FreeMesh(); }
   void FreeCrowd() {
@@ -88,14 +90,30 @@ struct NavSystem::Impl {
       return false;
     }
     capacity = agents;
-    // Medium avoidance quality: good enough for a battlefield, affordable for hundreds.
+    coarse = false;
+    const dtObstacleAvoidanceParams p = AvoidanceParams(false);
+    crowd->setObstacleAvoidanceParams(0, &p);
+    return true;
+  }
+  // Medium avoidance quality: good enough for a battlefield, affordable for
+  // hundreds: 11 velocities around the desired one, then 11 more around the
+  // best of them at half the spread. Coarse, for the crowds of the largest
+  // battles, skips the second round: it halves the sampling, the costliest
+  // part of the crowd update (about a fifth of the update at 2,000 agents),
+  // and agents still steer round each other, only a little less closely.
+  dtObstacleAvoidanceParams AvoidanceParams(bool coarseSampling) const {
     dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
     p.velBias = 0.5f;
     p.adaptiveDivs = 5;
     p.adaptiveRings = 2;
-    p.adaptiveDepth = 2;
+    p.adaptiveDepth = coarseSampling ? 1 : 2;
+    return p;
+  }
+  void SetCoarse(bool coarseSampling) {
+    if (coarseSampling == coarse) return;
+    coarse = coarseSampling;
+    const dtObstacleAvoidanceParams p = AvoidanceParams(coarse);
     crowd->setObstacleAvoidanceParams(0, &p);
-    return true;
   }
 };
 
@@ -514,6 +532,7 @@ void NavSystem::AfterUpdate(World& world, float dt) {
   world_ = &world;
   if (!impl_->crowd || dt <= 0) return;
   for (std::size_t i = 0; i < agents_.size(); ++i) SyncAgent(*agents_[i], dt);
+  impl_->SetCoarse(AgentCount() > kCoarseCrowd);
   impl_->crowd->update(dt, nullptr);
   for (NavMeshAgent* a : agents_)
     if (a->crowdIndex_ >= 0) ReadBack(*a, dt);
