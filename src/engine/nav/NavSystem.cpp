@@ -6,9 +6,8 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -31,11 +30,11 @@ constexpr int kMaxPathPolys = 512;
 const float* F(const Vec3& v) { return &v.x; }
 Vec3 V(const float* f) { return {f[0], f[1], f[2]}; }
 
-// Bit for bit: a remembered lookup answers only the very point it was made for.
+// Bit for bit (0 and -0 differ, NaN is itself): a remembered lookup answers
+// only the very point it was made for.
 bool SameBits(Vec3 a, Vec3 b) {
-  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+  const float fa[3] = {a.x, a.y, a.z}, fb[3] = {b.x, b.y, b.z};
+  return std::memcmp(fa, fb, sizeof fa) == 0;
 }
 
 }  // namespace
