@@ -98,8 +98,8 @@ struct NavSystem::Impl {
   // hundreds: 11 velocities around the desired one, then 11 more around the
   // best of them at half the spread. Coarse, for the crowds of the largest
   // battles, skips the second round: it halves the sampling, the costliest
-  // part of the crowd update (about a fifth of the update at 2,000 agents),
-  // and agents still steer round each other, only a little less closely.
+  // part of the crowd update (it saves about a sixth of the update at 2,000
+  // agents), and agents still steer round each other, a little less closely.
   dtObstacleAvoidanceParams AvoidanceParams(bool coarseSampling) const {
     dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
     p.velBias = 0.5f;
