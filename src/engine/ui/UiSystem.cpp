@@ -301,7 +301,12 @@ void UiSystem::DragTo(const PointerSample& s) {
   press_.lastPosition = s.position;
   if (press_.onDropdownList) return;
   if (IDragHandler* drag = Live<IDragHandler>(press_.drag)) {
-    if (press_.click.Get() != press_.drag.Get()) press_.clickEligible = false;
+    // A drag that another component takes (a panning grid around a button)
+    // ends the click, once the pointer has left the press's slop: a finger
+    // never lifts exactly where it landed.
+    const float slop = kTapSlopDp * (world_ ? world_->screen().density : 1.0f);
+    if (press_.click.Get() != press_.drag.Get() && (s.position - press_.pressPosition).Length() > slop)
+      press_.clickEligible = false;
     drag->OnDrag(EventData(s.position, delta));
   }
 }

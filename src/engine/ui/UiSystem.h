@@ -56,6 +56,10 @@ struct PointerSample {
 // blocksRaycasts false. World-space canvases take no pointer input.
 class UiSystem : public WorldSystem {
  public:
+  // How far (dp) a press may wander and still be a tap on its button when
+  // something around the button takes the drag.
+  static constexpr float kTapSlopDp = 8;
+
   UiSystem() = default;
   explicit UiSystem(World& world) : world_(&world) {}  // remembers the world; AddSystem it as usual
   void Attach(World& world);                           // remembers the world and adds itself

@@ -1,10 +1,12 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/ui/AspectLayout.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/GridWindow.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RawImage.h"
@@ -28,6 +30,9 @@ void RegisterUiTypes(TypeRegistry& registry) {
   registry.Add<GridLayoutGroup>();
   registry.Add<Shadow>();
   registry.Add<Outline>();
+  registry.Add<AspectLayoutEntry>();
+  registry.Add<AspectLayout>();
+  registry.Add<GridWindow>();
 }
 
 }  // namespace lh

@@ -3,8 +3,9 @@
 // density: each control a finger can reach now (the dump's "controls") lies
 // wholly on the screen, is at least 48 dp on its shorter side and overlaps no
 // other reachable control. The level menu, the settings tabs and the pause
-// panel, the defence HUD, a placement level in both of its views and the end
-// screen are each reached the way a player reaches them.
+// panel, the defence HUD, a placement level in both of its views (the troop
+// panel with the grid view, and the 3D view) and the end screen are each
+// reached the way a player reaches them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -94,6 +95,12 @@ std::vector<Screen> Screens() {
       {"placement 3D view with the joystick", "Meadow", {Click(50, "Canvas/Buttons/GridButton")}, 90, level0,
        {"Canvas/Joystick", "Canvas/LeftPanel/HideButton", "Canvas/Buttons/Clear", "Canvas/Buttons/GridButton",
         "Canvas/Buttons/StartButton", "Canvas/Speed"}},
+      {"placement troop panel and grid view", "Meadow", {}, 90, level0,
+       {"Canvas/LeftPanel/Characters/0", "Canvas/LeftPanel/Characters/4", "Canvas/LeftPanel/StatsTab",
+        "Canvas/LeftPanel/TopDownTab", "Canvas/LeftPanel/HideButton", "Canvas/GridView/Cells/0",
+        "Canvas/Buttons/GridButton", "Canvas/Buttons/StartButton", "Canvas/Speed"}},
+      {"placement stats tab", "Meadow", {Click(50, "Canvas/LeftPanel/StatsTab")}, 90, level0,
+       {"Canvas/LeftPanel/TopDownTab", "Canvas/LeftPanel/Characters/0", "Canvas/GridView/Cells/0"}},
       {"placement defeat", "Meadow", lost, 420, level0,
        {"Canvas/EndPanel/Defeat/RestartButton", "Canvas/EndPanel/Defeat/MenuButton"}},
       {"placement pause panel", "Meadow", {Key(50, true), Key(51, false)}, 90, level0,
