@@ -188,4 +188,66 @@ TEST_F(PhoneLayout, EveryReachableControlIsOnScreenBigEnoughForAThumbAndClearOfT
   }
 }
 
+const Control* Find(const std::vector<Control>& controls, const std::string& path) {
+  for (const Control& c : controls)
+    if (c.path == path) return &c;
+  return nullptr;
+}
+
+std::vector<Control> Reachable(const json& dump) {
+  std::vector<Control> out;
+  for (const json& c : dump.at("controls"))
+    if (c.at("reachable").get<bool>()) {
+      const json& r = c.at("rect");
+      out.push_back({c.at("path"), r[0], r[1], r[2], r[3]});
+    }
+  return out;
+}
+
+json Touch(int frame, const char* phase, double x, double y) {
+  return {{"frame", frame}, {"touch", phase}, {"x", x}, {"y", y}};
+}
+
+// Eight cells a row do not fit a 360 dp phone held upright: the grid view
+// shows the columns on the left, and two drags to the left bring the last one
+// under the thumb, where a tap places a troop on it.
+TEST_F(PhoneLayout, TheGridViewPansSoThatEveryCellOfTheFieldCanBeTapped) {
+  const Phone phone{360, 640, 1};
+  const std::string cells = "Canvas/GridView/Cells/";
+  const json level0 = {{"level", 0}};
+  const std::vector<Control> before = Reachable(Play({"start", "Meadow", {}, 60, level0, {}}, phone, "start"));
+  const Control* first = Find(before, cells + "0");
+  const Control* right = Find(before, cells + "3");
+  ASSERT_TRUE(first && right);
+  EXPECT_EQ(Find(before, cells + "7"), nullptr) << "the field's last column is out of the window";
+  const double pitch = (right->x - first->x) / 3;
+  const double y = right->y + right->h / 2;
+  const double tapX = right->x + right->w / 2;
+
+  std::vector<json> script;
+  for (int frame : {60, 70}) {  // two drags of a little over two cells each
+    script.push_back(Touch(frame, "began", tapX, y));
+    script.push_back(Touch(frame + 1, "moved", tapX - pitch, y));
+    script.push_back(Touch(frame + 2, "moved", tapX - 2.3 * pitch, y));
+    script.push_back(Touch(frame + 3, "ended", tapX - 2.3 * pitch, y));
+  }
+  script.push_back(Touch(80, "began", tapX, y));
+  script.push_back(Touch(80, "ended", tapX, y));
+  const json dump = Play({"panned", "Meadow", script, 100, level0, {}}, phone, "panned");
+
+  const std::vector<Control> after = Reachable(dump);
+  const Control* last = Find(after, cells + "7");
+  ASSERT_NE(last, nullptr) << "the last column is in the window";
+  EXPECT_NEAR(last->x, right->x, kSlackPx) << "where the fourth column stood";
+  EXPECT_EQ(Find(after, cells + "0"), nullptr);
+  const json* icon = lh::test::FindObject(dump, cells + "7/Icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->at("activeSelf").get<bool>()) << "the tap placed a troop on the last cell of the first row";
+  for (int k = 0; k < 7; ++k) {
+    const json* other = lh::test::FindObject(dump, cells + std::to_string(k) + "/Icon");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->at("activeSelf").get<bool>()) << "the drags placed nothing on cell " << k;
+  }
+}
+
 }  // namespace
