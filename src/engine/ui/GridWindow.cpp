@@ -40,6 +40,7 @@ void GridWindow::Describe(TypeBuilder<GridWindow>& t) {
   t.Name("GridWindow");
   t.Field<&GridWindow::padding>("padding");
   t.Field<&GridWindow::touchOnly>("touchOnly");
+  t.Field<&GridWindow::hint>("hint");
   t.State<&GridWindow::firstColumn_>("firstColumn");
   t.State<&GridWindow::firstRow_>("firstRow");
   t.State<&GridWindow::shownColumns_>("shownColumns");
@@ -99,6 +100,7 @@ void GridWindow::Refresh() {
                    cells[static_cast<std::size_t>(firstRow_ * columns)]->ScreenRect().yMax();
   content->anchoredPosition += Vec2(dx / unit.x, dy / unit.y);
 
+  if (GameObject* more = hint.Get()) more->SetActive(shownColumns_ < columns || shownRows_ < rows);
   for (int i = 0; i < count; ++i) {
     const int column = i % columns;
     const int row = i / columns;

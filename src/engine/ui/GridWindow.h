@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Vec2.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/PointerEvents.h"
@@ -16,12 +18,15 @@ namespace lh {
 // active child counts as a cell, in the layout's order (rows of
 // constraintCount, upper left first).
 //
+// A hint object, when set, is on exactly while part of the grid is hidden.
+//
 // It is for touch screens: on a desktop (touchOnly) it switches itself off
 // as it wakes, every cell stays shown and drags reach nothing.
 class GridWindow : public Component, public IDragHandler, public IPointerUpHandler {
  public:
   RectOffset padding;     // the window: the parent's rectangle less these, in the parent's units
   bool touchOnly = true;  // switched off on a desktop
+  Ref<GameObject> hint;   // switched on while some cells are hidden (a "drag for more"); may be null
 
   // The first column and row of the shown block, and the block's size in cells
   // (all 0 until the layout has placed the cells).

@@ -141,6 +141,22 @@ TEST_F(GridWindowTest, AFingerThatWobblesOnACellStillTapsIt) {
   }
 }
 
+TEST_F(GridWindowTest, TheHintIsUpExactlyWhileSomeCellsAreHidden) {
+  Build(true);
+  GameObject* hint = w.world.CreateObject("Drag for more");
+  pan->hint = Ref<GameObject>(hint);
+  w.Step();
+  EXPECT_TRUE(hint->ActiveSelf());
+
+  // A window that holds all four columns and rows (410 units: 4 × 100 less a gap, and 20 to spare).
+  content->transform().Parent()->gameObject().GetComponent<RectTransform>()->sizeDelta = Vec2(410, 410);
+  w.Step();
+  EXPECT_EQ(pan->shownColumns(), 4);
+  EXPECT_EQ(pan->shownRows(), 4);
+  EXPECT_EQ(ShownCells().size(), 16u);
+  EXPECT_FALSE(hint->ActiveSelf());
+}
+
 TEST_F(GridWindowTest, OnADesktopItStandsAsideAndEveryCellStays) {
   Build(false);
   EXPECT_FALSE(pan->Enabled());
