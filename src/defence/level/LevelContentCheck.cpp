@@ -132,7 +132,7 @@ class LevelWalker {
       spawners_.push_back(std::move(f));
     }
 
-    const std::vector<lh::Transform*>& children = object.transform().Children();
+    const lh::TransformList& children = object.transform().Children();
     const Json* written = Member(node, "children");
     const std::size_t authored = written && written->is_array() ? written->size() : 0;
     const std::size_t inherited = children.size() > authored ? children.size() - authored : 0;

@@ -8,12 +8,16 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 
 namespace lh {
 
 class World;
+
+// An object's components, in the order they were added.
+using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator<std::unique_ptr<Component>>>;
 
 // A scene object: a name, a tag, an active flag, a transform and components.
 // Objects of a scene belong to its World; objects of a template belong to the
@@ -57,7 +61,7 @@ class GameObject : public Object {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <typename T>
   T* GetComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
 
  private:
   friend class World;
@@ -79,7 +83,7 @@ class GameObject : public Object {
   World* world_ = nullptr;
   std::uint64_t id_ = 0;
   Transform transform_{*this};
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 template <typename T>

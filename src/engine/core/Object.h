@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "engine/core/RecycledMemory.h"
 
 namespace lh {
 
@@ -25,6 +28,11 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   ObjectHandle Handle() const { return handle_; }
+
+  // Objects and components come and go all battle long (arrows, effects):
+  // their storage is recycled by size instead of going back to the heap.
+  static void* operator new(std::size_t size) { return AllocateRecycled(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { FreeRecycled(block, size); }
 
   // The live object behind a handle, or null once it is destroyed.
   static Object* Lookup(ObjectHandle handle);

@@ -106,7 +106,7 @@ Transform* Transform::Find(std::string_view childName) const {
 }
 
 int Transform::GetSiblingIndex() const {
-  const std::vector<Transform*>* siblings = nullptr;
+  const TransformList* siblings = nullptr;
   if (parent_)
     siblings = &parent_->children_;
   else if (World* w = gameObject_.GetWorld())

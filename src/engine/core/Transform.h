@@ -5,10 +5,15 @@
 
 #include "common/Quat.h"
 #include "common/Vec3.h"
+#include "engine/core/RecycledMemory.h"
 
 namespace lh {
 
 class GameObject;
+class Transform;
+
+// A transform's children, in sibling order.
+using TransformList = std::vector<Transform*, RecyclingAllocator<Transform*>>;
 
 // Position, rotation and scale of a scene object, relative to its parent, and
 // its place among its parent's children. Every scene object has exactly one,
@@ -64,7 +69,7 @@ class Transform {
 
   int ChildCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
-  const std::vector<Transform*>& Children() const { return children_; }
+  const TransformList& Children() const { return children_; }
   Transform* Find(std::string_view childName) const;  // direct children only
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
@@ -79,7 +84,7 @@ class Transform {
 
   GameObject& gameObject_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;  // in sibling order
+  TransformList children_;  // in sibling order
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3(1, 1, 1);

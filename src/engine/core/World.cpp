@@ -15,7 +15,7 @@ const std::vector<GameObject*>& EmptyObjectList() {
   return empty;
 }
 
-void EraseValue(std::vector<Transform*>& v, Transform* t) {
+void EraseValue(TransformList& v, Transform* t) {
   auto it = std::find(v.begin(), v.end(), t);
   if (it != v.end()) v.erase(it);
 }

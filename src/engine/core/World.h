@@ -130,7 +130,7 @@ class World {
   const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag) const;
   void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
 
-  const std::vector<Transform*>& Roots() const { return roots_; }  // top-level objects in order
+  const TransformList& Roots() const { return roots_; }  // top-level objects in order
   std::size_t ObjectCount() const { return liveObjects_; }
 
   // --- scenes ---------------------------------------------------------------
@@ -242,7 +242,7 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
   std::size_t deadObjects_ = 0;
-  std::vector<Transform*> roots_;
+  TransformList roots_;
   mutable std::map<std::string, TagList, std::less<>> tags_;
 
   std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;  // null once destroyed

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/RecycledMemory.h"
 #include "engine/core/World.h"
 #include "engine/core/WorldInternal.h"
 
@@ -51,7 +52,7 @@ void World::DestroyImmediate(Component* component) {
 
 void World::DestroyTree(GameObject& root) {
   // Mark the whole tree first: hooks below must not destroy parts of it again.
-  std::vector<GameObject*> tree;
+  std::vector<GameObject*, RecyclingAllocator<GameObject*>> tree;  // recycled: arrows are destroyed all battle long
   auto collect = [&](auto& self, GameObject& o) -> void {
     o.dying_ = true;
     tree.push_back(&o);

@@ -1,11 +1,13 @@
 // World members that copy object trees (Instantiate) and remap references into the copy.
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/core/RecycledMemory.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 
@@ -14,7 +16,12 @@ namespace {
 
 std::uint64_t Key(ObjectHandle h) { return (std::uint64_t{h.index} << 32) | h.generation; }
 
-using HandleMap = std::unordered_map<std::uint64_t, ObjectHandle>;
+// The copy's bookkeeping lives only for one Instantiate, which a battle runs
+// for every arrow shot: its blocks are recycled.
+using HandleMap = std::unordered_map<std::uint64_t, ObjectHandle, std::hash<std::uint64_t>, std::equal_to<>,
+                                     RecyclingAllocator<std::pair<const std::uint64_t, ObjectHandle>>>;
+using CopyPairs =
+    std::vector<std::pair<const GameObject*, GameObject*>, RecyclingAllocator<std::pair<const GameObject*, GameObject*>>>;
 
 void RemapValue(const ValueType& type, void* value, const HandleMap& map) {
   switch (type.kind) {
@@ -57,7 +64,7 @@ GameObject* World::Instantiate(const GameObject& original, Vec3 position, Quat r
 GameObject* World::InstantiateTree(const GameObject& original, Transform* parent, const Vec3* position,
                                    const Quat* rotation) {
   HandleMap map;
-  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  CopyPairs pairs;
 
   // Copy the tree with every copy inactive, so no hook runs while the copy is
   // half made; activation at the end runs Awake and OnEnable in hierarchy order.

@@ -8,6 +8,7 @@
 
 #include "common/Quat.h"
 #include "common/Vec3.h"
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/ShapeSpec.h"
@@ -24,7 +25,13 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Installs the recycled memory before any member below allocates.
+struct BulletHeapInUse {
+  BulletHeapInUse() { UseRecycledMemoryForBullet(); }
+};
+
 struct PhysicsWorld::Impl {
+  BulletHeapInUse heap;
   std::unique_ptr<btDefaultCollisionConfiguration> config = std::make_unique<btDefaultCollisionConfiguration>();
   std::unique_ptr<btCollisionDispatcher> dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
