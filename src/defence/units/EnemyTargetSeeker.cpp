@@ -11,11 +11,14 @@
 
 namespace Game::Scripts {
 
-void EnemyTargetSeeker::Start() {
-  king = world().FindObjectOfType<King>();
-  // The soldier pool and the king: the usual most, so a battle never grows the list.
+void EnemyTargetSeeker::Awake() {
+  // The soldier pool and the king: the usual most, so a battle never grows the
+  // list. Made at Awake, which a pooled enemy runs when its pool is built,
+  // rather than at its first wake in the battle.
   distances.reserve(64);
 }
+
+void EnemyTargetSeeker::Start() { king = world().FindObjectOfType<King>(); }
 
 Health* EnemyTargetSeeker::GetTarget(std::span<lh::GameObject* const> potentialTargets) {
   if (potentialTargets.empty()) return nullptr;

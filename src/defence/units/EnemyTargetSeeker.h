@@ -18,6 +18,7 @@ class EnemyTargetSeeker : public TargetSeeker {
  public:
   float toleranceRadius = 0;  // a non-king candidate this near keeps priority over the king
 
+  void Awake() override;  // makes room in the scratch list
   void Start() override;  // looks up the scene's king
   Health* GetTarget(std::span<lh::GameObject* const> potentialTargets) override;
 

@@ -117,6 +117,21 @@ void Animator::Bind() {
     }
   }
   sampled_.reserve(largest + second);
+  // Room for every state's clip bindings now, while the unit is made (a pool's
+  // enemies are made before the battle): the targets are looked up, and any
+  // problem reported, at the clip's first play, as the hierarchy is then, but
+  // that first play (a pooled unit's first death) allocates nothing.
+  bindings_.reserve(bound_->states.size());
+  for (int i = 0; i < static_cast<int>(bound_->states.size()); ++i) {
+    const AnimationClip* clip = ClipOf(i);
+    if (!clip || clip->curves.empty()) continue;
+    bool listed = false;
+    for (const ClipBindings& b : bindings_) listed = listed || b.clip == clip;
+    if (listed) continue;
+    ClipBindings& room = bindings_.emplace_back();
+    room.clip = clip;
+    room.list.reserve(clip->curves.size());
+  }
   UpdateMirrors();
 }
 

@@ -64,13 +64,20 @@ bool TypeNamed(const TypeInfo& type, std::string_view name) {
 }  // namespace
 
 Animator::ClipBindings& Animator::BindingsFor(const AnimationClip& clip) {
-  for (ClipBindings& b : bindings_)
-    if (b.clip == &clip) return b;
+  ClipBindings* room = nullptr;
+  for (ClipBindings& b : bindings_) {
+    if (b.clip != &clip) continue;
+    if (b.resolved) return b;
+    room = &b;
+    break;
+  }
   const_cast<AnimationClip&>(clip).Prepare();
-  // One entry per state's clip at most: room for all of them at the first.
-  if (bindings_.empty() && bound_) bindings_.reserve(bound_->states.size());
-  ClipBindings& made = bindings_.emplace_back();
-  made.clip = &clip;
+  if (!room) {  // a clip that no state had when the controller was bound
+    room = &bindings_.emplace_back();
+    room->clip = &clip;
+  }
+  ClipBindings& made = *room;
+  made.resolved = true;
   made.list.reserve(clip.curves.size());
   for (std::size_t i = 0; i < clip.curves.size(); ++i) {
     const AnimationCurve& curve = clip.curves[i];

@@ -28,7 +28,8 @@ struct Animator::Binding {
 
 struct Animator::ClipBindings {
   const AnimationClip* clip = nullptr;
-  std::vector<Binding> list;
+  std::vector<Binding> list;  // room for every curve is made when the controller is bound
+  bool resolved = false;      // the curves' targets looked up (at the clip's first play)
 };
 
 // The value of one property this frame, weighted over the clips that key it.
