@@ -23,7 +23,6 @@
 #include <system_error>
 #include <vector>
 
-#include "support/AllocationCounter.h"
 #include "app/Modes.h"
 #include "app/Systems.h"
 #include "defence/deployment/PlayerSoldierSpawnManager.h"
@@ -40,7 +39,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
-
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -74,7 +73,9 @@ enum class BattleKind {
   kStanding = 0,
   // Enemies die and come back: small waves keep arriving from every spawner,
   // soldiers and the king do not die, so deaths, pool returns, releases and
-  // new target choices happen all the time.
+  // new target choices happen all the time. The waves come no faster than the
+  // soldiers kill (10 per spawner every 8 s), so the crowd settles at about
+  // 30 to 50 enemies instead of piling up until the pools run dry.
   kChurning = 1,
 };
 
@@ -96,7 +97,7 @@ class BenchAssets {
       waves.push_back("Bench wave");
     } else {
       WriteJson(dir_ / "resources/defence/waves/Bench wave.json",
-                {{"type", "Wave"}, {"enemiesInRow", 2}, {"enemiesInColumn", 5}, {"spawnDelay", 4}});
+                {{"type", "Wave"}, {"enemiesInRow", 2}, {"enemiesInColumn", 5}, {"spawnDelay", 8}});
       for (int i = 0; i < 100; ++i) waves.push_back("Bench wave");
     }
 
@@ -314,6 +315,7 @@ void BM_DefenceBattleFrame(benchmark::State& state) {
   }
   lh::World& world = battle.world();
   state.counters["setup_allocs"] = static_cast<double>(bench::g_allocations - setupStart);
+  const int remainedBefore = battle.CurrentLevel()->GetRemainedEnemies();
   const long long before = bench::g_allocations, mallocsBefore = bench::g_mallocs;
   bench::g_measuring = true;
   for (auto _ : state) world.Step(kFrame);
@@ -325,6 +327,10 @@ void BM_DefenceBattleFrame(benchmark::State& state) {
   if (!level || level->Phase() != Game::Scripts::LevelPhase::BATTLE)
     state.SkipWithError("the battle ended while it was measured");
   const double frames = static_cast<double>(state.iterations());
+  state.counters["frames"] = frames;
+  // Enemies killed while measured: each went back to its pool (and most came out again).
+  state.counters["deaths"] = level ? remainedBefore - level->GetRemainedEnemies() : 0;
+  state.counters["allocs"] = static_cast<double>(allocations);
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
   state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / frames;
   state.counters["units"] = c.units;
@@ -335,11 +341,14 @@ void BM_DefenceBattleFrame(benchmark::State& state) {
 }
 // Arguments: the kind of battle (0 standing, 1 churning) and the game seconds
 // of battle before measuring. The frames are counted, not timed, as each run
-// of the function starts a battle of its own.
+// of the function starts a battle of its own. The churning battle after 20 s
+// still grows its crowd (more enemies out at once than ever before, each new
+// one a first wake); after 60 s it has settled and a frame allocates nothing.
 BENCHMARK(BM_DefenceBattleFrame)
     ->ArgNames({"churning", "warmup_s"})
     ->Args({0, 20})
     ->Args({1, 20})
+    ->Args({1, 60})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
@@ -26,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "support/AllocationCounter.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -53,7 +53,7 @@
 #include "placement/units/TargetRoom.h"
 #include "placement/units/Unit.h"
 #include "placement/units/WalkArea.h"
-
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -221,11 +221,12 @@ constexpr float kStep = 0.02f;
 // The armies, in rows across the battle line (x = 0), the player's troops
 // at x < 0 facing +x, the enemy's at x > 0 facing -x. The last quarter of
 // each army are archers, in the rows behind the melee troops.
-constexpr int kColumns = 25;          // units per row
-constexpr float kSpacing = 1.5f;      // metres between neighbours, both ways
-constexpr float kFrontGap = 5.0f;     // metres from the battle line to each front row
+constexpr int kColumns = 25;       // units per row
+constexpr float kSpacing = 1.5f;   // metres between neighbours, both ways
+constexpr float kFrontGap = 5.0f;  // metres from the battle line to each front row
 constexpr float kMeleeLives = 100, kMeleeDamage = 20, kMeleeReach = 1.5f;
 constexpr float kArcherLives = 60, kArcherDamage = 8, kArcherReach = 10;
+constexpr float kEndlessLives = 1e9f;
 
 Vec3 SlotPosition(int side, int index) {
   const int row = index / kColumns, column = index % kColumns;
@@ -236,7 +237,8 @@ Vec3 SlotPosition(int side, int index) {
 
 struct BattleCounts {
   int knights = 0, enemies = 0, arrows = 0;
-  int searching = 0;  // units without a target: each searches in the next step while the other side stands
+  int searching = 0;              // units without a target: each searches in the next step while the other side stands
+  std::uint64_t newestArrow = 0;  // the highest object id among the arrows, 0 with none
   int Units() const { return knights + enemies; }
 };
 
@@ -247,7 +249,11 @@ struct BattleCounts {
 // while the systems are still there to be told.
 class PlacementBattle {
  public:
-  explicit PlacementBattle(int perSide) : nav_(NavSettingsFor(perSide)), ui_(world_), audio_(&world_) {
+  // endless: lives far beyond what a benchmark run can drain, so nobody dies
+  // and the fight (melee blows, arrows shot, flying, sticking and going) goes
+  // on as it is for as long as it is measured.
+  explicit PlacementBattle(int perSide, bool endless = false)
+      : nav_(NavSettingsFor(perSide)), ui_(world_), audio_(&world_), endless_(endless) {
     world_.SetScreenSize(1280, 720);
     world_.AddSystem(&ui_);
     world_.AddSystem(&animation_);
@@ -300,6 +306,7 @@ class PlacementBattle {
   }
 
   void Step() { world_.Step(kStep); }
+  lh::World& World() { return world_; }
 
   BattleCounts Count() const {
     BattleCounts c;
@@ -308,6 +315,7 @@ class PlacementBattle {
     std::vector<Arrow*> arrows;
     world_.FindObjectsOfType<Arrow>(arrows);
     c.arrows = static_cast<int>(arrows.size());
+    for (const Arrow* a : arrows) c.newestArrow = std::max(c.newestArrow, a->gameObject().Id());
     std::vector<Unit*> units;
     world_.FindObjectsOfType<Unit>(units);
     for (const Unit* unit : units)
@@ -390,7 +398,7 @@ class PlacementBattle {
       a->animationArrow = world_.CreateObject("Hand arrow", &root->transform());
     }
     Unit* unit = root->AddComponent<Unit>();
-    unit->lives = archer ? kArcherLives : kMeleeLives;
+    unit->lives = endless_ ? kEndlessLives : archer ? kArcherLives : kMeleeLives;
     unit->damage = archer ? kArcherDamage : kMeleeDamage;
     unit->attackTag = troop ? "Enemy" : "Knight";
     unit->levelData.resource = &levelData_;
@@ -413,6 +421,7 @@ class PlacementBattle {
   lh::AudioClip attackClip_, runClip_;
   std::vector<lh::GameObject*> units_;
   bool navBuilt_ = false;
+  bool endless_ = false;
 };
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -565,6 +574,69 @@ BENCHMARK(BM_PlacementBattleSteps)
     ->Args({100, 750})
     ->Args({250, 750})
     ->Iterations(750)
+    ->Unit(benchmark::kMillisecond);
+
+// The fight in steady state: 250 v 250 with endless lives, so nobody dies and
+// every step is like the last: the melee front trades blows, archers shoot an
+// arrow a second each, arrows fly, stick in their targets and are destroyed.
+// After the warm-up (the armies meet, the arrows in flight reach their
+// usual number) each iteration is one step, and the heap allocations of the
+// measured steps are counted: operator new and, with it, the C allocator.
+void BM_PlacementBattleSteady(benchmark::State& state) {
+  const int perSide = static_cast<int>(state.range(0));
+  const int warmUpSteps = static_cast<int>(state.range(1));
+  PlacementBattle battle(perSide, /*endless=*/true);
+  if (!battle.NavBuilt()) {
+    state.SkipWithError("no navigation mesh was built");
+    return;
+  }
+  battle.Wake();
+  for (int step = 0; step < warmUpSteps; ++step) battle.Step();
+  BattleCounts c = battle.Count();
+  std::uint64_t newestArrow = c.newestArrow;
+  long long allocations = 0, mallocs = 0, steps = 0, arrowsShot = 0, peakAllocations = 0;
+  int peakArrows = c.arrows;
+  for (auto _ : state) {
+    const long long a0 = bench::g_allocations, m0 = bench::g_mallocs;
+    bench::g_measuring = true;
+    battle.Step();
+    bench::g_measuring = false;
+    const long long stepAllocations = bench::g_allocations - a0;
+    allocations += stepAllocations;
+    mallocs += bench::g_mallocs - m0;
+    ++steps;
+    // Not measured: the arrows made in this step are those newer than any before.
+    state.PauseTiming();
+    std::vector<Arrow*> arrows;
+    battle.World().FindObjectsOfType<Arrow>(arrows);
+    for (const Arrow* a : arrows)
+      if (a->gameObject().Id() > newestArrow) ++arrowsShot;
+    c = battle.Count();
+    newestArrow = std::max(newestArrow, c.newestArrow);
+    // More arrows at once than ever before: their memory is new.
+    if (c.arrows > peakArrows) peakAllocations += stepAllocations;
+    peakArrows = std::max(peakArrows, c.arrows);
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(steps);
+  state.counters["units"] = c.Units();
+  state.counters["steps"] = n;
+  state.counters["arrows_shot"] = static_cast<double>(arrowsShot);
+  state.counters["peak_arrows"] = peakArrows;
+  state.counters["allocs"] = static_cast<double>(allocations);
+  state.counters["allocs_new_peak"] = static_cast<double>(peakAllocations);
+  state.counters["allocs_per_step"] = static_cast<double>(allocations) / n;
+  state.counters["mallocs_per_step"] = static_cast<double>(mallocs) / n;
+  if (c.Units() != 2 * perSide) state.SkipWithError("a unit died in the endless battle");
+}
+// Arguments: units per side and the steps of warm-up (10 s: the armies meet
+// after about 3 s, the first arrows stick at about 4 s). 500 steps measured.
+BENCHMARK(BM_PlacementBattleSteady)
+    ->ArgNames({"per_side", "warmup_steps"})
+    ->Args({250, 500})
+    ->Args({250, 1000})
+    ->Args({250, 1500})
+    ->Iterations(500)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -98,7 +98,6 @@ extern "C" __attribute__((noinline)) void AllocationWhileMeasured() {
   if (g_recordStacks) RecordStack();
 }
 
-
 // The C allocator is wrapped too, as Bullet and Detour allocate through it.
 extern "C" {
 void* __libc_malloc(std::size_t size);

@@ -1,9 +1,8 @@
 // World members that copy object trees (Instantiate) and remap references into the copy.
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,19 +15,26 @@ namespace {
 
 std::uint64_t Key(ObjectHandle h) { return (std::uint64_t{h.index} << 32) | h.generation; }
 
-// The copy's bookkeeping lives only for one Instantiate, which a battle runs
-// for every arrow shot: its blocks are recycled.
-using HandleMap = std::unordered_map<std::uint64_t, ObjectHandle, std::hash<std::uint64_t>, std::equal_to<>,
-                                     RecyclingAllocator<std::pair<const std::uint64_t, ObjectHandle>>>;
-using CopyPairs =
-    std::vector<std::pair<const GameObject*, GameObject*>, RecyclingAllocator<std::pair<const GameObject*, GameObject*>>>;
+// Original handle (as a key) to the copy's handle, sorted by key once the
+// tree is copied. It lives only for one Instantiate, which a battle runs for
+// every arrow shot: one recycled block, where a hash map took a node per entry.
+using HandleMap =
+    std::vector<std::pair<std::uint64_t, ObjectHandle>, RecyclingAllocator<std::pair<std::uint64_t, ObjectHandle>>>;
+
+const ObjectHandle* Find(const HandleMap& map, std::uint64_t key) {
+  auto it =
+      std::lower_bound(map.begin(), map.end(), key, [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+  return it != map.end() && it->first == key ? &it->second : nullptr;
+}
+using CopyPairs = std::vector<std::pair<const GameObject*, GameObject*>,
+                              RecyclingAllocator<std::pair<const GameObject*, GameObject*>>>;
 
 void RemapValue(const ValueType& type, void* value, const HandleMap& map) {
   switch (type.kind) {
     case ValueKind::ObjectRef:
     case ValueKind::ComponentRef: {
       auto* ref = static_cast<RefBase*>(value);
-      if (auto it = map.find(Key(ref->handle)); it != map.end()) ref->handle = it->second;
+      if (const ObjectHandle* copy = Find(map, Key(ref->handle))) ref->handle = *copy;
       break;
     }
     case ValueKind::List: {
@@ -76,19 +82,20 @@ GameObject* World::InstantiateTree(const GameObject& original, Transform* parent
     to->transform_.localPosition_ = from.transform().localPosition_;
     to->transform_.localRotation_ = from.transform().localRotation_;
     to->transform_.localScale_ = from.transform().localScale_;
-    map.emplace(Key(from.Handle()), to->Handle());
+    map.emplace_back(Key(from.Handle()), to->Handle());
     pairs.emplace_back(&from, to);
     for (const auto& fc : from.Components()) {
       const TypeInfo& type = fc->Type();
       if (!type.createComponent) throw std::logic_error("component type cannot be copied: " + type.name);
       Component* tc = to->Attach(type.createComponent(), type);
       tc->enabled_ = fc->enabled_;
-      map.emplace(Key(fc->Handle()), tc->Handle());
+      map.emplace_back(Key(fc->Handle()), tc->Handle());
     }
     for (const Transform* child : from.transform().Children()) self(self, child->gameObject(), &to->transform_);
     return to;
   };
   GameObject* root = copyTree(copyTree, original, parent);
+  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   root->SetName(original.Name() + "(Clone)");
 
   // Field values, with references into the original tree turned into
