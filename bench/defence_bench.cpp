@@ -8,7 +8,10 @@
 //
 //   build-xxx/bench/defence_bench --benchmark_counters_tabular=true
 //
-// To see where a frame allocates, break on AllocationWhileMeasured under gdb:
+// To see where a frame allocates, keep the call stacks (run from the build
+// folder: the assets are found from the source's path as compiled):
+//   LINEHOLD_ALLOC_STACKS=1 bench/defence_bench --benchmark_filter=churning:1 2>stacks.txt
+// or break on AllocationWhileMeasured under gdb:
 //   gdb -batch -ex 'break AllocationWhileMeasured' -ex run -ex bt build-xxx/bench/defence_bench
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,9 @@
 //
 //   build-xxx/bench/placement_bench --benchmark_counters_tabular=true
 //
-// To see where a measured step allocates, break on AllocationWhileMeasured:
+// To see where a measured step allocates, keep the call stacks
+// (LINEHOLD_ALLOC_STACKS=1, see support/AllocationCounter.h), or break on
+// AllocationWhileMeasured:
 //   gdb -batch -ex 'break AllocationWhileMeasured' -ex run -ex bt --args
 //       build-xxx/bench/placement_bench --benchmark_filter=BattleSteps/per_side:100
 #include <benchmark/benchmark.h>
@@ -629,12 +631,15 @@ void BM_PlacementBattleSteady(benchmark::State& state) {
   state.counters["mallocs_per_step"] = static_cast<double>(mallocs) / n;
   if (c.Units() != 2 * perSide) state.SkipWithError("a unit died in the endless battle");
 }
-// Arguments: units per side and the steps of warm-up (10 s: the armies meet
-// after about 3 s, the first arrows stick at about 4 s). 500 steps measured.
+// Arguments: units per side and the steps of warm-up: 10 s (the armies meet
+// after about 3 s, the first arrows stick at about 4 s, and each lives 5 s)
+// or 30 s. 500 steps (10 s) measured. What is still allocated is the crowd
+// growing: more arrows in flight or stuck at once than ever before
+// (allocs_new_peak counts the allocations of the steps that end with a new
+// most), a unit with more arrows in it than it ever had.
 BENCHMARK(BM_PlacementBattleSteady)
     ->ArgNames({"per_side", "warmup_steps"})
     ->Args({250, 500})
-    ->Args({250, 1000})
     ->Args({250, 1500})
     ->Iterations(500)
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 // Heap allocations of a benchmark program, counted by replacing operator new
 // and wrapping malloc, calloc and realloc (the libraries allocate through
-// those). To see where a measured frame allocates, break on
+// those). To see where a measured frame allocates, run the program with
+// LINEHOLD_ALLOC_STACKS=1: the call stacks of the allocations made while
+// measuring are written to stderr at exit, each with how often it came, as
+// "binary(+offset)" frames for addr2line -f -C -i -e binary. Or break on
 // AllocationWhileMeasured under gdb.
 #pragma once
 

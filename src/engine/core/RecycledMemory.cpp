@@ -13,6 +13,12 @@
 namespace lh {
 namespace {
 
+#if defined(LH_RECYCLE_NOTHING)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
 // Size classes: every 16 bytes up to 512, then every power of two up to
 // kLargestRecycled. A class's blocks hold its largest size.
 constexpr std::size_t kFineStep = 16;
@@ -53,28 +59,40 @@ struct FreeBlock {
 // Never destroyed, so blocks freed during static destruction still have a list.
 FreeBlock* g_free[kClasses] = {};
 
+// An empty class is refilled with a slab of blocks at once: a battle's crowd
+// grows by a few objects at a time (one more arrow in flight than ever), and
+// each such step then finds its blocks already there instead of reaching
+// the heap. A slab holds kSlabBytes, or one block of a larger class.
+constexpr std::size_t kSlabBytes = 16 * 1024;
+
+FreeBlock* Refill(std::size_t sizeClass) {
+  const std::size_t blockSize = BlockSizeOf(sizeClass);
+  const std::size_t blocks = blockSize >= kSlabBytes ? 1 : kSlabBytes / blockSize;
+  char* slab = static_cast<char*>(::operator new(blocks* blockSize, std::align_val_t(kRecycledAlignment)));
+  // Chained in address order; the first is handed out at once.
+  for (std::size_t i = 1; i < blocks; ++i) {
+    auto* block = reinterpret_cast<FreeBlock*>(slab + i * blockSize);
+    block->next = i + 1 < blocks ? reinterpret_cast<FreeBlock*>(slab + (i + 1) * blockSize) : nullptr;
+  }
+  g_free[sizeClass] = blocks > 1 ? reinterpret_cast<FreeBlock*>(slab + blockSize) : nullptr;
+  return reinterpret_cast<FreeBlock*>(slab);
+}
+
 }  // namespace
 
 void* AllocateRecycled(std::size_t size) {
-#if defined(LH_RECYCLE_NOTHING)
-  return ::operator new(size, std::align_val_t(kRecycledAlignment));
-#else
-  if (size > kLargestRecycled) return ::operator new(size, std::align_val_t(kRecycledAlignment));
+  if (!kRecycle || size > kLargestRecycled) return ::operator new(size, std::align_val_t(kRecycledAlignment));
   const std::size_t sizeClass = ClassOf(size);
   if (FreeBlock* block = g_free[sizeClass]) {
     g_free[sizeClass] = block->next;
     return block;
   }
-  return ::operator new(BlockSizeOf(sizeClass), std::align_val_t(kRecycledAlignment));
-#endif
+  return Refill(sizeClass);
 }
 
 void FreeRecycled(void* block, std::size_t size) noexcept {
   if (!block) return;
-#if defined(LH_RECYCLE_NOTHING)
-  ::operator delete(block, std::align_val_t(kRecycledAlignment));
-#else
-  if (size > kLargestRecycled) {
+  if (!kRecycle || size > kLargestRecycled) {
     ::operator delete(block, std::align_val_t(kRecycledAlignment));
     return;
   }
@@ -82,7 +100,6 @@ void FreeRecycled(void* block, std::size_t size) noexcept {
   auto* free = static_cast<FreeBlock*>(block);
   free->next = g_free[sizeClass];
   g_free[sizeClass] = free;
-#endif
 }
 
 }  // namespace lh

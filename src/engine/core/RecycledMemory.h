@@ -11,7 +11,8 @@ namespace lh {
 // its size class for the next allocation of that class, so once a battle has
 // reached its largest crowd nothing it makes or drops reaches the heap.
 // Blocks are never given back: the number alive at once is bounded by the
-// scene's pools and armies, and the next scene reuses them. Main thread only,
+// scene's pools and armies, and the next scene reuses them. An empty class
+// is refilled a slab (16 KiB) at a time. Main thread only,
 // like every engine object. Blocks are aligned to 16 bytes; sizes above
 // kLargestRecycled come from the heap and go back to it. Under
 // AddressSanitizer every block is the heap's, so use after free is still

@@ -8,6 +8,7 @@
 #include "common/Quat.h"
 #include "common/Vec3.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/physics/ShapeSpec.h"
 
 namespace lh {
@@ -19,8 +20,13 @@ class Rigidbody;
 
 enum class BodyKind { Static, Kinematic, Dynamic };
 
-// The simulation side of one collider.
+// The simulation side of one collider. Kept for reuse when its collider is
+// switched off; a crowd larger than ever before makes new ones from recycled
+// memory.
 struct PhysicsBody {
+  static void* operator new(std::size_t size) { return AllocateRecycled(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { FreeRecycled(block, size); }
+
   Collider* collider = nullptr;
   ObjectHandle colliderHandle;
   std::size_t index = 0;  // in Impl::bodies
