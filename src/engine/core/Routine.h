@@ -1,11 +1,13 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "engine/core/Object.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/core/Time.h"
 
 // Timed routines: gameplay sequences written as C++20 coroutines.
@@ -29,8 +31,12 @@ using RoutineId = std::uint64_t;
 
 enum class WaitKind { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds };
 
-// The world's record of one running routine.
+// The world's record of one running routine. Kept for reuse when the routine
+// ends; more routines at once than ever before take recycled memory.
 struct RoutineState {
+  static void* operator new(std::size_t size) { return AllocateRecycled(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { FreeRecycled(block, size); }
+
   RoutineId id = 0;
   ObjectHandle owner;                    // the component that started it
   const Time* time = nullptr;            // the world's clocks
