@@ -208,11 +208,13 @@ Game& TheBattle() {
 // templates, in rows of 25 at 1.5 m facing each other across x = 0 (the front
 // rows 10 m apart), three quarters melee ("Swordsman" against "Raider"), the
 // back quarter archers ("Bowman" against "Raider archer"). Drawn as placed,
-// before the start: each troop's eight to twelve meshes and its health bar.
+// before the start, with every health bar up: each troop's eight to twelve
+// meshes and its bar.
 std::unique_ptr<Game> MakePlacementBattle(int perSide) {
   auto game = std::make_unique<Game>("Meadow", "");
   if (!game->error.empty()) return game;
   game->Step(2);  // the scene's own start (its enemy army, the placement screen)
+  std::vector<lh::GameObject*> troops;
   try {
     const Quat facingEnemy = Quat::Euler(0, -90, 0), facingKnights = Quat::Euler(0, 90, 0);
     const int archers = perSide / 4, melee = perSide - archers;
@@ -224,13 +226,17 @@ std::unique_ptr<Game> MakePlacementBattle(int perSide) {
         const int row = i / 25, column = i % 25;
         const Vec3 at(towards * (5.0f + 1.5f * static_cast<float>(row)), 0,
                       1.5f * (static_cast<float>(column) - 12.0f));
-        game->world->Instantiate(game->assets->LoadTemplate(name).Root(), at, side == 0 ? facingEnemy : facingKnights);
+        troops.push_back(
+            game->world->Instantiate(game->assets->LoadTemplate(name).Root(), at, side == 0 ? facingEnemy : facingKnights));
       }
     }
   } catch (const std::exception& e) {
     game->error = e.what();
   }
   game->Step(1);
+  // every bar shown, as in the fight once each troop has been hit (a troop hides its bar until then)
+  for (lh::GameObject* troop : troops)
+    if (lh::Transform* bar = troop->transform().Find("Health")) bar->gameObject().SetActive(true);
   game->WarmUp(TheGpu());
   // LINEHOLD_BENCH_SHOTS=<folder>: the drawn frame as placement-battle-<per side>.png, to compare pictures
   if (const char* shots = std::getenv("LINEHOLD_BENCH_SHOTS"); shots && game->error.empty()) {
