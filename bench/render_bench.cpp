@@ -8,6 +8,7 @@
 // The battle is the real game: the Defence scene run headless through the
 // game's own systems, with level 1's stroke drawn, stepped into its fight.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -15,9 +16,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // The app's wiring of the engine's systems, exactly as the binary runs it.
 #include "app/Modes.h"
@@ -55,24 +58,18 @@ std::string StrokeScript() {
   return out.str();
 }
 
-// The window, the GL context and the battle world, made once for all benchmarks.
-struct Battle {
+// The window and the GL context, made once for all benchmarks.
+struct Gpu {
   lh::sdl::SdlWindow window;
   lh::gl::GlRenderer gl;
   lh::gl::OffscreenTarget frame;  // multisampled, resolved to the window, as the shell draws
   lh::gl::UiPainter painter;
   lh::WorldRenderer worldRenderer;
   lh::UiRenderer uiRenderer;
-  lh::TypeRegistry types;
-  std::unique_ptr<lh::AssetDatabase> assets;
-  std::unique_ptr<lh::ScriptedInput> script;
-  std::unique_ptr<lh::World> world;
-  std::unique_ptr<app::Systems> systems;
-  fs::path dataDir;
-  std::string error;  // why there is no battle to draw
+  std::string error;  // why there is no context to draw with
   std::string renderer;
 
-  Battle() {
+  Gpu() {
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     lh::sdl::WindowOptions options;
     options.width = kWidth;
@@ -80,54 +77,18 @@ struct Battle {
     if (!window.Open(options, error)) return;
     if (!gl.Init(error) || !painter.Init(lh::ShellOptions().fontPath, error)) return;
     renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-
-    dataDir = fs::temp_directory_path() / ("lh_render_bench_" + std::to_string(::getpid()));
-    app::Options run;
-    run.headless = true;
-    run.dataDir = dataDir.string();
-    app::RegisterAllTypes(types);
-    assets = std::make_unique<lh::AssetDatabase>(AssetsDir(), types);
-    app::AddContentChecks(*assets);
-    script = std::make_unique<lh::ScriptedInput>(StrokeScript(), "stroke");
-    world = std::make_unique<lh::World>(1);
-    world->SetScreenSize(kWidth, kHeight);
-    assets->Attach(*world);
-    systems = std::make_unique<app::Systems>(*world, *assets, run, script.get());
-    script->SetProjector([this](Vec3 p) { return systems->Project(p); });
-    try {
-      assets->LoadSceneNow(*world, "Defence");
-      for (int frame = 0; frame < kBattleFrame; ++frame) world->Step(1.0f / 60.0f);
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    // warm up: the driver compiles its shader variants on first use
-    if (error.empty())
-      for (int i = 0; i < 3; ++i) {
-        DrawWorld();
-        DrawHud();
-        glFinish();
-      }
   }
-  ~Battle() {
-    if (systems) script->SetProjector(nullptr);
-    systems.reset();
-    if (world && assets) world->RemoveSystem(assets.get());
-    world.reset();
+  ~Gpu() {
     painter.Shutdown();
     worldRenderer.Release();
     frame.Release();
     gl.Shutdown();
     window.Close();
-    if (!dataDir.empty()) {
-      std::error_code ec;
-      fs::remove_all(dataDir, ec);
-    }
   }
-  bool Ready() const { return error.empty() && world; }
 
   // The frame at the settings' anti-aliasing (the default quality level: 2 samples), as the shell does it.
-  unsigned Frame() {
-    const int samples = lh::GraphicsSettings::Of(*world).antiAliasing();
+  unsigned Frame(lh::World& world) {
+    const int samples = lh::GraphicsSettings::Of(world).antiAliasing();
     if (samples > 0 && frame.Ensure(lh::gl::OffscreenTarget::Kind::Multisampled, kWidth, kHeight, samples))
       return frame.framebuffer();
     return 0;
@@ -136,111 +97,312 @@ struct Battle {
     if (framebuffer) frame.ResolveTo(0);
   }
   // Each part alone ends with the resolve onto the window; a whole frame resolves once.
-  void DrawWorld(bool resolve = true) {
-    const unsigned framebuffer = Frame();
-    worldRenderer.Draw(gl, *world, kWidth, kHeight, framebuffer);
+  void DrawWorld(lh::World& world, bool resolve = true) {
+    const unsigned framebuffer = Frame(world);
+    worldRenderer.Draw(gl, world, kWidth, kHeight, framebuffer);
     if (resolve) Resolve(framebuffer);
   }
-  void DrawHud() {
-    const unsigned framebuffer = Frame();
+  void DrawHud(lh::World& world) {
+    const unsigned framebuffer = Frame(world);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     painter.Begin(kWidth, kHeight, 1.0f / 60.0f);
-    uiRenderer.Draw(painter, *world, kWidth, kHeight);
+    uiRenderer.Draw(painter, world, kWidth, kHeight);
     painter.End();
     Resolve(framebuffer);
   }
 };
 
-Battle& TheBattle() {
-  static Battle battle;
-  return battle;
+Gpu& TheGpu() {
+  static Gpu gpu;
+  return gpu;
 }
 
-bool Start(benchmark::State& state, Battle& battle) {
-  if (battle.Ready()) return true;
-  state.SkipWithError(("no frame to draw: " + battle.error).c_str());
+// A scene of the game run headless through the game's own systems, exactly
+// as the binary wires them, fed by a touch script.
+struct Game {
+  lh::TypeRegistry types;
+  std::unique_ptr<lh::AssetDatabase> assets;
+  std::unique_ptr<lh::ScriptedInput> script;
+  std::unique_ptr<lh::World> world;
+  std::unique_ptr<app::Systems> systems;
+  fs::path dataDir;
+  std::string error;
+
+  Game(const std::string& scene, const std::string& touches) {
+    dataDir = fs::temp_directory_path() / ("lh_render_bench_" + std::to_string(::getpid()) + "_" + scene);
+    app::Options run;
+    run.headless = true;
+    run.dataDir = dataDir.string();
+    app::RegisterAllTypes(types);
+    assets = std::make_unique<lh::AssetDatabase>(AssetsDir(), types);
+    app::AddContentChecks(*assets);
+    script = std::make_unique<lh::ScriptedInput>(touches, "touches");
+    world = std::make_unique<lh::World>(1);
+    world->SetScreenSize(kWidth, kHeight);
+    assets->Attach(*world);
+    systems = std::make_unique<app::Systems>(*world, *assets, run, script.get());
+    script->SetProjector([this](Vec3 p) { return systems->Project(p); });
+    try {
+      assets->LoadSceneNow(*world, scene);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  }
+  ~Game() {
+    if (systems) script->SetProjector(nullptr);
+    systems.reset();
+    if (world && assets) world->RemoveSystem(assets.get());
+    world.reset();
+    if (!dataDir.empty()) {
+      std::error_code ec;
+      fs::remove_all(dataDir, ec);
+    }
+  }
+  void Step(int frames) {
+    try {
+      for (int frame = 0; frame < frames && error.empty(); ++frame) world->Step(1.0f / 60.0f);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  }
+  // The driver compiles its shader variants on first use.
+  void WarmUp(Gpu& gpu) {
+    if (!error.empty() || !gpu.error.empty()) return;
+    for (int i = 0; i < 3; ++i) {
+      gpu.DrawWorld(*world);
+      gpu.DrawHud(*world);
+      glFinish();
+    }
+  }
+};
+
+// The game the benchmarks draw, one at a time (the game's systems are made
+// for one world in the process), made when a benchmark first asks for it.
+// The holder is made with the first game, after the context and the engine's
+// own statics that game starts (the object handles), so it goes before them.
+std::unique_ptr<Game> MakePlacementBattle(int perSide);
+
+Game& Scene(const std::string& key, const std::function<std::unique_ptr<Game>()>& make) {
+  TheGpu();
+  static std::string current = key;
+  static std::unique_ptr<Game> game = make();
+  if (current != key) {
+    game.reset();
+    game = make();
+    current = key;
+  }
+  return *game;
+}
+
+// Level 1 of the defence battle, stepped into its fight.
+Game& TheBattle() {
+  return Scene("Defence", [] {
+    auto battle = std::make_unique<Game>("Defence", StrokeScript());
+    battle->Step(kBattleFrame);
+    battle->WarmUp(TheGpu());
+    return battle;
+  });
+}
+
+// A placement battle on Meadow's field: per side troops of the game's own
+// templates, in rows of 25 at 1.5 m facing each other across x = 0 (the front
+// rows 10 m apart), three quarters melee ("Swordsman" against "Raider"), the
+// back quarter archers ("Bowman" against "Raider archer"). Drawn as placed,
+// before the start, with every health bar up: each troop's eight to twelve
+// meshes and its bar.
+std::unique_ptr<Game> MakePlacementBattle(int perSide) {
+  auto game = std::make_unique<Game>("Meadow", "");
+  if (!game->error.empty()) return game;
+  game->Step(2);  // the scene's own start (its enemy army, the placement screen)
+  std::vector<lh::GameObject*> troops;
+  try {
+    const Quat facingEnemy = Quat::Euler(0, -90, 0), facingKnights = Quat::Euler(0, 90, 0);
+    const int archers = perSide / 4, melee = perSide - archers;
+    for (int side = 0; side < 2; ++side) {
+      const float towards = side == 0 ? 1.0f : -1.0f;  // knights on +x, towards the camera
+      for (int i = 0; i < perSide; ++i) {
+        const bool archer = i >= melee;
+        const char* name = side == 0 ? (archer ? "Bowman" : "Swordsman") : (archer ? "Raider archer" : "Raider");
+        const int row = i / 25, column = i % 25;
+        const Vec3 at(towards * (5.0f + 1.5f * static_cast<float>(row)), 0,
+                      1.5f * (static_cast<float>(column) - 12.0f));
+        troops.push_back(
+            game->world->Instantiate(game->assets->LoadTemplate(name).Root(), at, side == 0 ? facingEnemy : facingKnights));
+      }
+    }
+  } catch (const std::exception& e) {
+    game->error = e.what();
+  }
+  game->Step(1);
+  // every bar shown, as in the fight once each troop has been hit (a troop hides its bar until then)
+  for (lh::GameObject* troop : troops)
+    if (lh::Transform* bar = troop->transform().Find("Health")) bar->gameObject().SetActive(true);
+  game->WarmUp(TheGpu());
+  // LINEHOLD_BENCH_SHOTS=<folder>: the drawn frame as placement-battle-<per side>.png, to compare pictures
+  if (const char* shots = std::getenv("LINEHOLD_BENCH_SHOTS"); shots && game->error.empty()) {
+    Gpu& gpu = TheGpu();
+    gpu.DrawWorld(*game->world, false);
+    gpu.DrawHud(*game->world);
+    std::vector<std::uint8_t> rgba;
+    std::string error;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!gpu.gl.ReadPixels(kWidth, kHeight, rgba) ||
+        !lh::gl::WritePng((fs::path(shots) / ("placement-battle-" + std::to_string(perSide) + ".png")).string(),
+                          kWidth, kHeight, rgba, error))
+      game->error = "cannot write the frame: " + error;
+  }
+  return game;
+}
+
+Game& ThePlacementBattle(int perSide) {
+  return Scene("Meadow " + std::to_string(perSide), [perSide] { return MakePlacementBattle(perSide); });
+}
+
+// The main thread's processor time, milliseconds: what submitting the frame
+// costs the game's own thread (a software renderer also shades vertices
+// there; its other threads fill the pixels).
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+bool Start(benchmark::State& state, const Game& game) {
+  const Gpu& gpu = TheGpu();
+  if (!gpu.error.empty()) {
+    state.SkipWithError(("no GL context: " + gpu.error).c_str());
+    return false;
+  }
+  if (game.error.empty() && game.world) return true;
+  state.SkipWithError(("no frame to draw: " + game.error).c_str());
   return false;
 }
 
-void Report(benchmark::State& state, const Battle& battle) {
-  const lh::gl::GlRenderer::Stats& s = battle.gl.stats();
+void Report(benchmark::State& state, double mainMs) {
+  state.counters["main_ms"] = benchmark::Counter(mainMs, benchmark::Counter::kAvgIterations);
+  const Gpu& gpu = TheGpu();
+  const lh::gl::GlRenderer::Stats& s = gpu.gl.stats();
   state.counters["lit_meshes"] = s.litMeshes;
   state.counters["transparent"] = s.transparentMeshes;
   state.counters["dyn_vertices"] = s.dynamicVertices;
   state.counters["cascades"] = s.shadowCascades;
-  state.SetLabel(battle.renderer);
+  state.counters["shadow_draws"] = s.shadowDraws;
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["ui_draw_calls"] = gpu.painter.drawCalls();
+  state.SetLabel(gpu.renderer);
 }
 
 // The 3D part of a battle frame with the sun's shadow map, finished on the GPU.
 void BM_BattleWorld(benchmark::State& state) {
-  Battle& battle = TheBattle();
+  Game& battle = TheBattle();
+  Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
+  double mainMs = 0;
   for (auto _ : state) {
-    battle.DrawWorld();
+    const double started = ThreadMs();
+    gpu.DrawWorld(*battle.world);
     glFinish();
+    mainMs += ThreadMs() - started;
   }
-  Report(state, battle);
+  Report(state, mainMs);
 }
 BENCHMARK(BM_BattleWorld)->Unit(benchmark::kMillisecond);
 
 // The same without shadows (a shadow distance of 0): the shadow pass's share.
 void BM_BattleWorldNoShadows(benchmark::State& state) {
-  Battle& battle = TheBattle();
+  Game& battle = TheBattle();
+  Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
   lh::GraphicsSettings& settings = lh::GraphicsSettings::Of(*battle.world);
   const float distance = settings.shadowDistance();
   settings.SetShadowDistance(0);
+  double mainMs = 0;
   for (auto _ : state) {
-    battle.DrawWorld();
+    const double started = ThreadMs();
+    gpu.DrawWorld(*battle.world);
     glFinish();
+    mainMs += ThreadMs() - started;
   }
   settings.SetShadowDistance(distance);
-  Report(state, battle);
+  Report(state, mainMs);
 }
 BENCHMARK(BM_BattleWorldNoShadows)->Unit(benchmark::kMillisecond);
 
 // The world with the "Ultra" shadows' four cascades over the same distance:
 // what the extra maps cost.
 void BM_BattleWorldFourCascades(benchmark::State& state) {
-  Battle& battle = TheBattle();
+  Game& battle = TheBattle();
+  Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
   lh::GraphicsSettings& settings = lh::GraphicsSettings::Of(*battle.world);
   const int cascades = settings.shadowCascades();
   settings.SetShadowCascades(4);
+  double mainMs = 0;
   for (auto _ : state) {
-    battle.DrawWorld();
+    const double started = ThreadMs();
+    gpu.DrawWorld(*battle.world);
     glFinish();
+    mainMs += ThreadMs() - started;
   }
   settings.SetShadowCascades(cascades);
-  Report(state, battle);
-  state.counters["shadow_draws"] = battle.gl.stats().shadowDraws;
+  Report(state, mainMs);
 }
 BENCHMARK(BM_BattleWorldFourCascades)->Unit(benchmark::kMillisecond);
 
 // The HUD alone, painted over the last world frame.
 void BM_BattleHud(benchmark::State& state) {
-  Battle& battle = TheBattle();
+  Game& battle = TheBattle();
+  Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
+  double mainMs = 0;
   for (auto _ : state) {
-    battle.DrawHud();
+    const double started = ThreadMs();
+    gpu.DrawHud(*battle.world);
     glFinish();
+    mainMs += ThreadMs() - started;
   }
+  state.counters["main_ms"] = benchmark::Counter(mainMs, benchmark::Counter::kAvgIterations);
+  state.counters["ui_draw_calls"] = gpu.painter.drawCalls();
 }
 BENCHMARK(BM_BattleHud)->Unit(benchmark::kMillisecond);
 
 // A whole frame as the window shows it: world, HUD and the swap.
 void BM_BattleFrame(benchmark::State& state) {
-  Battle& battle = TheBattle();
+  Game& battle = TheBattle();
+  Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
-  battle.window.SetSwapInterval(0);
+  gpu.window.SetSwapInterval(0);
+  double mainMs = 0;
   for (auto _ : state) {
-    battle.DrawWorld(false);
-    battle.DrawHud();
-    battle.window.Swap();
+    const double started = ThreadMs();
+    gpu.DrawWorld(*battle.world, false);
+    gpu.DrawHud(*battle.world);
+    gpu.window.Swap();
     glFinish();
+    mainMs += ThreadMs() - started;
   }
-  Report(state, battle);
+  Report(state, mainMs);
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
+
+// A placement battle's whole frame (world, health bars and HUD, the swap) at
+// 10 and 250 troops a side: the draws should not follow the troops.
+void BM_PlacementBattleFrame(benchmark::State& state) {
+  Game& battle = ThePlacementBattle(static_cast<int>(state.range(0)));
+  Gpu& gpu = TheGpu();
+  if (!Start(state, battle)) return;
+  gpu.window.SetSwapInterval(0);
+  double mainMs = 0;
+  for (auto _ : state) {
+    const double started = ThreadMs();
+    gpu.DrawWorld(*battle.world, false);
+    gpu.DrawHud(*battle.world);
+    gpu.window.Swap();
+    glFinish();
+    mainMs += ThreadMs() - started;
+  }
+  Report(state, mainMs);
+}
+BENCHMARK(BM_PlacementBattleFrame)->ArgName("per_side")->Arg(10)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

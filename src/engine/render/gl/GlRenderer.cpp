@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -13,31 +14,37 @@
 namespace lh::gl {
 namespace {
 
-// Draw modes of the one program.
-constexpr int kLit = 0;      // sun + ambient + shadow
-constexpr int kUnlit = 1;    // colour with alpha
-constexpr int kSprites = 2;  // unlit; vertices with a normal z of 2 are round sprites (xy from -1 to 1)
-constexpr int kLitTranslucent = 3;  // sun + ambient, no shadow, alpha kept
+// Vertex attributes: the mesh's own (position, normal, colour) and, one per
+// instance, its model matrix (four columns) and colour. Ribbons and sprites
+// carry their colour per vertex and leave the instance ones at their constant
+// identity and white; meshes the other way round.
+constexpr GLuint kPosition = 0, kNormal = 1, kVertexColor = 2, kInstanceModel = 3, kInstanceColor = 7;
 
-// One program for everything; a per-vertex colour multiplies the uniform
-// colour (white for meshes). The lit mode is Lambert under the sun with a
+// One program for everything; the vertex colour times the instance colour
+// (one of them white). The lit mode is Lambert under the sun with a
 // hemisphere ambient (brighter facing up) and a filtered shadow map.
+// Normals go through the inverse transpose of the model's 3 × 3 part, so
+// squashed and stretched shapes stay lit right: its cofactor matrix (three
+// cross products) is that up to the determinant, whose sign is kept, and
+// the fragment normalises anyway.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
 out vec3 vNormal;
 out vec3 vRaw;
 out vec4 vColor;
 out vec3 vWorld;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vNormal = uNormalMat * aNormal;
+  vec4 world = iModel * vec4(aPos, 1.0);
+  vec3 c0 = iModel[0].xyz, c1 = iModel[1].xyz, c2 = iModel[2].xyz;
+  mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  vNormal = (dot(c0, cofactor[0]) < 0.0 ? -1.0 : 1.0) * (cofactor * aNormal);
   vRaw = aNormal;
-  vColor = aColor;
+  vColor = aColor * iColor;
   vWorld = world.xyz;
   gl_Position = uViewProj * world;
 }
@@ -53,7 +60,6 @@ in vec3 vNormal;
 in vec3 vRaw;
 in vec4 vColor;
 in vec3 vWorld;
-uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -89,7 +95,7 @@ float Sunlit(float facing) {
 }
 
 void main() {
-  vec4 base = uColor * vColor;
+  vec4 base = vColor;
   if (uMode == 2 && vRaw.z > 1.5) {
     float r = length(vRaw.xy);
     if (r > 1.0) discard;
@@ -113,9 +119,9 @@ void main() {
 // The shadow map's pass writes depth only.
 const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 iModel;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * iModel * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFragment = R"(
@@ -168,57 +174,16 @@ unsigned Link(const char* vertex, const char* fragment, std::string& error) {
   return program;
 }
 
-// Normals go through the inverse transpose of the model's 3 × 3 part, so
-// squashed and stretched shapes stay lit right. The cofactor matrix is that up
-// to a factor (the determinant), and the shader normalises anyway.
-std::array<float, 9> NormalMatrix(const Mat4& m) {
-  const float a = m[0], b = m[4], c = m[8];  // rows of the 3 × 3 part
-  const float d = m[1], e = m[5], f = m[9];
-  const float g = m[2], h = m[6], i = m[10];
-  const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-  const float s = det < 0 ? -1.0f : 1.0f;
-  // column-major cofactor matrix
-  return {s * (e * i - f * h), s * (c * h - b * i), s * (b * f - c * e), s * (f * g - d * i), s * (a * i - c * g),
-          s * (c * d - a * f), s * (d * h - e * g), s * (b * g - a * h), s * (a * e - b * d)};
-}
-
 const Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// How far a shape reaches from its centre, in its own units (a bounding sphere).
-float ShapeRadius(MeshShape shape) {
-  switch (shape) {
-    case MeshShape::Cube:
-      return 0.87f;
-    case MeshShape::Sphere:
-      return 0.5f;
-    case MeshShape::Capsule:
-      return 1.0f;
-    case MeshShape::Cylinder:
-      return 1.12f;
-    case MeshShape::Plane:
-      return 7.08f;
-    case MeshShape::Quad:
-      return 0.71f;
-    case MeshShape::Count:
-      break;
-  }
-  return 1.0f;
-}
 
 float RowLength(const Mat4& m, int row) {
   return std::sqrt(m[row] * m[row] + m[4 + row] * m[4 + row] + m[8 + row] * m[8 + row]);
 }
 
-float ColumnLength(const Mat4& m, int column) {
-  const float* c = &m[static_cast<std::size_t>(column) * 4];
-  return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-}
-
 // Whether a mesh can touch a light box (a view-projection to [-1, 1]³): its
 // bounding sphere against the box, so a cascade skips what lies beside it.
 bool InLightBox(const Mat4& lightViewProj, MeshShape shape, const Mat4& model) {
-  const float radius =
-      ShapeRadius(shape) * std::max({ColumnLength(model, 0), ColumnLength(model, 1), ColumnLength(model, 2)});
+  const float radius = BoundingRadius(shape, model);
   const Vec3 c = Apply(lightViewProj, Vec3(model[12], model[13], model[14]));
   return std::abs(c.x) <= 1 + radius * RowLength(lightViewProj, 0) &&
          std::abs(c.y) <= 1 + radius * RowLength(lightViewProj, 1) &&
@@ -266,9 +231,6 @@ bool GlRenderer::Init(std::string& error) {
     return false;
   }
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-  uModel_ = glGetUniformLocation(program_, "uModel");
-  uNormalMat_ = glGetUniformLocation(program_, "uNormalMat");
-  uColor_ = glGetUniformLocation(program_, "uColor");
   uLightDir_ = glGetUniformLocation(program_, "uLightDir");
   uLightColor_ = glGetUniformLocation(program_, "uLightColor");
   uAmbient_ = glGetUniformLocation(program_, "uAmbient");
@@ -282,7 +244,6 @@ bool GlRenderer::Init(std::string& error) {
   uDepthAxis_ = glGetUniformLocation(program_, "uDepthAxis");
   uShadowTexel_ = glGetUniformLocation(program_, "uShadowTexel");
   uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
-  uDepthModel_ = glGetUniformLocation(depthProgram_, "uModel");
 
   for (int i = 0; i < static_cast<int>(MeshShape::Count); ++i) {
     const MeshData data = BuildMesh(static_cast<MeshShape>(i));
@@ -297,23 +258,31 @@ bool GlRenderer::Init(std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    // the instance attributes advance once per instance; PointInstances aims them at each batch
+    for (GLuint a = kInstanceModel; a <= kInstanceColor; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
     mesh.indexCount = static_cast<int>(data.indices.size());
   }
+  glGenBuffers(1, &instanceVbo_);
+  instanceCapacity_ = 0;
   glGenVertexArrays(1, &dynVao_);
   glBindVertexArray(dynVao_);
   glGenBuffers(1, &dynVbo_);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
   const GLsizei stride = 10 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glEnableVertexAttribArray(kPosition);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(kNormal);
+  glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(kVertexColor);
+  glVertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   glBindVertexArray(0);
   maxAnisotropy_ = 0;
   if (HasAnisotropicFiltering()) {
@@ -364,6 +333,9 @@ void GlRenderer::Shutdown() {
   }
   glDeleteBuffers(1, &dynVbo_);
   glDeleteVertexArrays(1, &dynVao_);
+  glDeleteBuffers(1, &instanceVbo_);
+  instanceVbo_ = 0;
+  instanceCapacity_ = 0;
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   shadowTex_ = shadowFbo_ = 0;
@@ -384,6 +356,7 @@ void GlRenderer::BeginFrame(int width, int height, Color clear, unsigned framebu
   lit_.clear();
   transparent_.clear();
   dynamic_.clear();
+  batches_.Clear();
   stats_ = {};
 }
 
@@ -394,16 +367,40 @@ void GlRenderer::SetCamera(const Mat4& view, const Mat4& projection, Vec3 eye) {
   eye_ = eye;
 }
 
-void GlRenderer::DrawNow(MeshShape shape, const Mat4& model, Color color, int mode) {
-  const GpuMesh& mesh = meshes_[static_cast<std::size_t>(shape)];
-  glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.data());
-  const std::array<float, 9> normal = NormalMatrix(model);
-  glUniformMatrix3fv(uNormalMat_, 1, GL_FALSE, normal.data());
-  glUniform4f(uColor_, color.r, color.g, color.b, color.a);
-  glUniform1i(uMode_, mode);
-  glBindVertexArray(mesh.vao);
-  glVertexAttrib4f(2, 1, 1, 1, 1);  // meshes: white vertex colour
-  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+void GlRenderer::PointInstances(std::uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = sizeof(MeshInstance);
+  const std::size_t base = static_cast<std::size_t>(first) * sizeof(MeshInstance);
+  for (GLuint column = 0; column < 4; ++column)
+    glVertexAttribPointer(kInstanceModel + column, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + column * 4 * sizeof(float)));
+  glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+}
+
+void GlRenderer::DrawBatchesOf(BatchRange range, bool scene) {
+  for (const DrawBatch& batch : batches_.batches(range)) {
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.shape)];
+    if (scene) glUniform1i(uMode_, static_cast<int>(batch.mode));
+    glBindVertexArray(mesh.vao);
+    // ES 3.0 has no base instance: each batch aims the instance attributes at its own first instance
+    PointInstances(batch.first);
+    if (scene) glVertexAttrib4f(kVertexColor, 1, 1, 1, 1);  // meshes: white vertex colour
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.count));
+    ++stats_.drawCalls;
+  }
+}
+
+void GlRenderer::UploadInstances() {
+  const std::span<const MeshInstance> instances = batches_.instances();
+  if (instances.empty()) return;
+  const std::size_t bytes = instances.size_bytes();
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, 2 * instanceCapacity_);
+  // a fresh store every upload (the driver may still be reading the last frame's), of the size reached so far
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
 void GlRenderer::DrawMesh(MeshShape shape, const Mat4& model, Color color, bool unlit) {
@@ -411,11 +408,11 @@ void GlRenderer::DrawMesh(MeshShape shape, const Mat4& model, Color color, bool 
   const float dx = model[12] - eye_.x, dy = model[13] - eye_.y, dz = model[14] - eye_.z;
   const float depth = dx * dx + dy * dy + dz * dz;
   if (unlit)
-    transparent_.push_back({shape, model, color, depth, kUnlit});
+    transparent_.push_back({shape, DrawMode::Unlit, model, color, depth});
   else if (color.a < 1)
-    transparent_.push_back({shape, model, color, depth, kLitTranslucent});
+    transparent_.push_back({shape, DrawMode::LitTranslucent, model, color, depth});
   else
-    lit_.push_back({shape, model, color, depth, kLit});
+    lit_.push_back({shape, DrawMode::Lit, model, color, depth});
 }
 
 void GlRenderer::PushDynamic(Vec3 p, Vec3 n, Color c) {
@@ -474,7 +471,7 @@ void GlRenderer::DrawBillboard(Vec3 centre, float size, Color color) {
   PushDynamic(p0, u0, color), PushDynamic(p2, u2, color), PushDynamic(p3, u3, color);
 }
 
-void GlRenderer::ShadowPass() {
+void GlRenderer::PrepareShadows() {
   cascadeCount_ = 0;
   const bool wanted = shadows_.enabled && shadows_.distance > 0 && !lit_.empty();
   const int count = shadows_.cascades >= 4 ? 4 : shadows_.cascades >= 2 ? 2 : 1;
@@ -485,16 +482,6 @@ void GlRenderer::ShadowPass() {
 
   const ViewVolume volume = ViewVolumeOf(view_, projection_, eye_);
   const std::vector<float> splits = CascadeSplits(count, volume.nearPlane, shadows_.distance);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowWidth_, shadowHeight_);
-  glEnable(GL_DEPTH_TEST);  // without it nothing is written to the map
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(depthProgram_);
-  // both faces cast (flat boxes and planes have no back), pushed back a little against acne
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
   const float tw = 1.0f / static_cast<float>(columns), th = 1.0f / static_cast<float>(rows);
   const float texelX = 1.0f / static_cast<float>(shadowWidth_), texelY = 1.0f / static_cast<float>(shadowHeight_);
   for (int i = 0; i < count; ++i) {
@@ -504,6 +491,7 @@ void GlRenderer::ShadowPass() {
     const int column = i % columns, row = i / columns;
     const std::size_t k = static_cast<std::size_t>(cascadeCount_);
     cascadeFar_[k] = splits[static_cast<std::size_t>(i) + 1];
+    cascadeBatches_[k] = {};
     if (points.empty()) {  // this slice sees nothing that takes a shadow: a tile that lights everything
       cascadeToAtlas_[k] = kIdentity;
       cascadeTile_[k * 4 + 0] = cascadeTile_[k * 4 + 2] = 2;  // outside every coordinate
@@ -527,19 +515,40 @@ void GlRenderer::ShadowPass() {
     cascadeTile_[k * 4 + 3] = static_cast<float>(row + 1) * th - texelY;
     // three quarters of a texel along the light for a surface facing the sun (four for a grazing one)
     cascadeBias_[k] = 0.75f * fit.texel / fit.depthRange;
+    cascadeLightViewProj_[k] = fit.lightViewProjection;
+    cascadeViewport_[k * 4 + 0] = column * tile, cascadeViewport_[k * 4 + 1] = row * tile;
+    cascadeViewport_[k * 4 + 2] = cascadeViewport_[k * 4 + 3] = tile;
+    // each cascade draws only the meshes that can touch its box
+    const Mat4& box = fit.lightViewProjection;
+    cascadeBatches_[k] =
+        batches_.AddGrouped(lit_, [&box](const QueuedMesh& q) { return InLightBox(box, q.shape, q.model); });
+    for (const DrawBatch& batch : batches_.batches(cascadeBatches_[k]))
+      stats_.shadowDraws += static_cast<int>(batch.count);
     ++cascadeCount_;
-
-    glViewport(column * tile, row * tile, tile, tile);
-    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, fit.lightViewProjection.data());
-    for (const Queued& q : lit_) {
-      if (!InLightBox(fit.lightViewProjection, q.shape, q.model)) continue;
-      const GpuMesh& mesh = meshes_[static_cast<std::size_t>(q.shape)];
-      glUniformMatrix4fv(uDepthModel_, 1, GL_FALSE, q.model.data());
-      glBindVertexArray(mesh.vao);
-      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-      ++stats_.shadowDraws;
-    }
   }
+}
+
+void GlRenderer::ShadowPass() {
+  if (cascadeCount_ == 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowWidth_, shadowHeight_);
+  glEnable(GL_DEPTH_TEST);  // without it nothing is written to the map
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(depthProgram_);
+  // both faces cast (flat boxes and planes have no back), pushed back a little against acne
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  const int before = stats_.drawCalls;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(cascadeCount_); ++k) {
+    if (cascadeBatches_[k].size() == 0) continue;
+    glViewport(cascadeViewport_[k * 4 + 0], cascadeViewport_[k * 4 + 1], cascadeViewport_[k * 4 + 2],
+               cascadeViewport_[k * 4 + 3]);
+    glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, cascadeLightViewProj_[k].data());
+    DrawBatchesOf(cascadeBatches_[k], false);
+  }
+  stats_.shadowDrawCalls = stats_.drawCalls - before;
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, output_);
   glViewport(0, 0, width_, height_);
@@ -549,21 +558,40 @@ void GlRenderer::ShadowPass() {
 
 void GlRenderer::FlushDynamic() {
   if (dynamic_.empty()) return;
-  glUniformMatrix4fv(uModel_, 1, GL_FALSE, kIdentity.data());
-  glUniform4f(uColor_, 1, 1, 1, 1);
-  glUniform1i(uMode_, kSprites);
+  glUniform1i(uMode_, static_cast<int>(DrawMode::Sprites));
   glBindVertexArray(dynVao_);
+  // the instance attributes are off in this array: their constant values, an identity model and white
+  glVertexAttrib4f(kInstanceModel + 0, 1, 0, 0, 0);
+  glVertexAttrib4f(kInstanceModel + 1, 0, 1, 0, 0);
+  glVertexAttrib4f(kInstanceModel + 2, 0, 0, 1, 0);
+  glVertexAttrib4f(kInstanceModel + 3, 0, 0, 0, 1);
+  glVertexAttrib4f(kInstanceColor, 1, 1, 1, 1);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamic_.size() * sizeof(float)), dynamic_.data(),
                GL_STREAM_DRAW);
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(dynamic_.size() / 10));
+  ++stats_.drawCalls;
   stats_.dynamicVertices = static_cast<int>(dynamic_.size() / 10);
   dynamic_.clear();
 }
 
 void GlRenderer::EndFrame() {
   if (!ready_) return;
+  // every pass's instances in one array, uploaded once: the shadow maps' shares, the opaque meshes grouped by
+  // shape, the blended ones back to front (neighbours of one shape and mode drawn together, so the order holds)
+  PrepareShadows();
+  // on the screen, only what can show in the view: a big battle reaches past the picture's edges
+  const Mat4& view = viewProj_;
+  auto inView = [&view](const QueuedMesh& q) { return InView(view, q.shape, q.model); };
+  opaqueBatches_ = batches_.AddGrouped(lit_, inView);
+  stats_.litMeshes = static_cast<int>(lit_.size());
+  stats_.transparentMeshes = static_cast<int>(transparent_.size());
+  std::erase_if(transparent_, [&inView](const QueuedMesh& q) { return !inView(q); });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const QueuedMesh& a, const QueuedMesh& b) { return a.depth > b.depth; });
+  transparentBatches_ = batches_.AddRuns(transparent_);
+  UploadInstances();
   ShadowPass();
 
   glEnable(GL_DEPTH_TEST);
@@ -595,8 +623,8 @@ void GlRenderer::EndFrame() {
   glBindTexture(GL_TEXTURE_2D, stats_.shadowPass ? shadowTex_ : 0);
   glUniform1i(uShadowMap_, 0);
 
-  for (const Queued& q : lit_) DrawNow(q.shape, q.model, q.color, kLit);
-  stats_.litMeshes = static_cast<int>(lit_.size());
+  DrawBatchesOf(opaqueBatches_, true);
+  for (const DrawBatch& batch : batches_.batches(opaqueBatches_)) stats_.meshesInView += static_cast<int>(batch.count);
   lit_.clear();
 
   glEnable(GL_BLEND);
@@ -604,10 +632,8 @@ void GlRenderer::EndFrame() {
   // texture shows no holes where translucent things cover the sky
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
-  for (const Queued& t : transparent_) DrawNow(t.shape, t.model, t.color, t.mode);
-  stats_.transparentMeshes = static_cast<int>(transparent_.size());
+  DrawBatchesOf(transparentBatches_, true);
+  stats_.meshesInView += static_cast<int>(transparent_.size());
   transparent_.clear();
   FlushDynamic();
   glDepthMask(GL_TRUE);

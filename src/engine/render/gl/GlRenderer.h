@@ -8,6 +8,7 @@
 
 #include "common/Color.h"
 #include "common/Vec3.h"
+#include "engine/render/gl/DrawBatches.h"
 #include "engine/render/gl/GlMeshes.h"
 #include "engine/render/gl/ShadowCascades.h"
 
@@ -60,7 +61,9 @@ class GlRenderer {
 
   // Meshes are queued and drawn in EndFrame: the opaque lit ones into the
   // shadow maps and then the frame, the transparent ones (unlit, or with an
-  // alpha below 1: lit but not shadowed) back to front after them.
+  // alpha below 1: lit but not shadowed) back to front after them. Meshes of
+  // one shape and shading are drawn together, one instanced draw each; on the
+  // screen only those whose bounding sphere reaches into the view.
   void DrawMesh(MeshShape shape, const Mat4& model, Color color, bool unlit);
   // A flat ribbon through the points, facing up, with round joints and a soft
   // dark edge (lines drawn on the ground).
@@ -80,8 +83,11 @@ class GlRenderer {
   struct Stats {
     int litMeshes = 0, transparentMeshes = 0, dynamicVertices = 0;
     bool shadowPass = false;
-    int shadowCascades = 0;  // maps drawn this frame
-    int shadowDraws = 0;     // meshes drawn into them, summed over the cascades
+    int shadowCascades = 0;    // maps drawn this frame
+    int shadowDraws = 0;       // meshes drawn into them, summed over the cascades
+    int meshesInView = 0;      // of the lit and transparent meshes, the ones that can show (the rest are not drawn on screen)
+    int drawCalls = 0;         // every draw the frame issued: shadow maps, meshes, ribbons and sprites
+    int shadowDrawCalls = 0;   // of those, the ones into the shadow maps
   };
   const Stats& stats() const { return stats_; }
 
@@ -90,27 +96,27 @@ class GlRenderer {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
   };
-  struct Queued {
-    MeshShape shape;
-    Mat4 model;
-    Color color;
-    float depth;
-    int mode;
-  };
-
-  void DrawNow(MeshShape shape, const Mat4& model, Color color, int mode);
+  // The per-instance attributes of a mesh's vertex array, pointed at the
+  // instance buffer from the batch's first instance on.
+  void PointInstances(std::uint32_t first);
+  void DrawBatchesOf(BatchRange range, bool scene);
+  // Fits the cascades and queues each one's share of the opaque meshes.
+  void PrepareShadows();
   void ShadowPass();
+  void UploadInstances();
   void FlushDynamic();
   bool EnsureShadowMap(int width, int height);
   void PushDynamic(Vec3 p, Vec3 n, Color c);
 
   unsigned program_ = 0, depthProgram_ = 0;
-  int uViewProj_ = -1, uModel_ = -1, uNormalMat_ = -1, uColor_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1,
-      uMode_ = -1, uLightViewProj_ = -1, uShadowMap_ = -1, uCascades_ = -1, uCascadeFar_ = -1, uCascadeTile_ = -1,
-      uCascadeBias_ = -1, uDepthAxis_ = -1, uShadowTexel_ = -1;
-  int uDepthViewProj_ = -1, uDepthModel_ = -1;
+  int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uMode_ = -1, uLightViewProj_ = -1,
+      uShadowMap_ = -1, uCascades_ = -1, uCascadeFar_ = -1, uCascadeTile_ = -1, uCascadeBias_ = -1, uDepthAxis_ = -1,
+      uShadowTexel_ = -1;
+  int uDepthViewProj_ = -1;
   std::array<GpuMesh, static_cast<std::size_t>(MeshShape::Count)> meshes_{};
   unsigned dynVao_ = 0, dynVbo_ = 0;
+  unsigned instanceVbo_ = 0;          // the frame's MeshInstance array, streamed
+  std::size_t instanceCapacity_ = 0;  // bytes the buffer holds; grows only
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowWidth_ = 0, shadowHeight_ = 0;  // the atlas of cascade maps, texels
   // this frame's cascades: world to atlas coordinates, where each ends (view depth), its tile, its depth bias
@@ -119,7 +125,12 @@ class GlRenderer {
   std::array<float, 4 * kMaxCascades> cascadeTile_{};
   int cascadeCount_ = 0;
   std::vector<float> dynamic_;  // position + normal + colour (10 floats) per vertex
-  std::vector<Queued> lit_, transparent_;
+  std::vector<QueuedMesh> lit_, transparent_;
+  DrawBatches batches_;
+  BatchRange opaqueBatches_, transparentBatches_;
+  std::array<BatchRange, kMaxCascades> cascadeBatches_{};
+  std::array<Mat4, kMaxCascades> cascadeLightViewProj_{};  // each cascade's own light box, for its drawing
+  std::array<int, 4 * kMaxCascades> cascadeViewport_{};    // x, y, width, height in the atlas, texels
   Mat4 view_{}, projection_{}, viewProj_{};
   Vec3 eye_{};
   DrawLight light_;

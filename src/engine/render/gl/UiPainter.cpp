@@ -67,6 +67,12 @@ void UiPainter::Begin(int width, int height, float dt) {
 void UiPainter::End() {
   if (!ready_) return;
   ImGui::Render();
+  const ImDrawData* data = ImGui::GetDrawData();
+  drawCalls_ = 0;
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    for (const ImDrawCmd& command : data->CmdLists[i]->CmdBuffer)
+      if (command.ElemCount > 0 && !command.UserCallback) ++drawCalls_;
+  }
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

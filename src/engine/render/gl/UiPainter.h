@@ -27,6 +27,9 @@ class UiPainter {
 
   void Begin(int width, int height, float dt);
   void End();  // draws everything painted since Begin
+  // The draws the last End issued: one per run of shapes with one clip and one
+  // texture, however many rectangles, circles and letters (health bars included).
+  int drawCalls() const { return drawCalls_; }
 
   void FillRect(float x, float y, float w, float h, Color color, float rounding = 0);
   void StrokeRect(float x, float y, float w, float h, Color color, float thickness, float rounding = 0);
@@ -46,6 +49,7 @@ class UiPainter {
   float Flip(float y) const { return static_cast<float>(height_) - y; }
 
   int height_ = 0;
+  int drawCalls_ = 0;
   void* font_ = nullptr;  // ImFont*
   bool ready_ = false;
 };
