@@ -172,6 +172,9 @@ void BM_EverySearchInOneStep(benchmark::State& state) {
   const int perSide = static_cast<int>(state.range(0));
   const bool oneWalk = state.range(1) != 0;
   lh::World world;
+  // First in the world, so that each unit's initialisation (untimed) finds it
+  // at once instead of looking through every object for one.
+  world.CreateObject("Walk area")->AddComponent<WalkArea>();
   std::vector<Unit*> units;
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < perSide; ++i) {
@@ -505,6 +508,7 @@ BENCHMARK(BM_PlacementBattleFirstStep)
 void BM_PlacementBattleSteps(benchmark::State& state) {
   const int perSide = static_cast<int>(state.range(0));
   const auto steps = static_cast<std::size_t>(state.range(1));
+  const bool withFirst = state.range(2) != 0;  // the first step among those timed
   PlacementBattle battle(perSide);
   if (!battle.NavBuilt()) {
     state.SkipWithError("no navigation mesh was built");
@@ -519,8 +523,12 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
   const long long firstAllocations = bench::g_allocations - f0;
 
   std::vector<double> times, cpuTimes;
-  times.reserve(steps);
-  cpuTimes.reserve(steps);
+  times.reserve(steps + 1);
+  cpuTimes.reserve(steps + 1);
+  if (withFirst) {
+    times.push_back(firstMs);
+    cpuTimes.push_back(firstMs);  // one thread, not preempted much: wall time stands in
+  }
   long long unitSteps = 0, searches = 0, allocations = 0, mallocs = 0;
   int peakArrows = 0, peakSearches = 0;
   for (auto _ : state) {
@@ -544,6 +552,7 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
     unitSteps += units;
     peakArrows = std::max(peakArrows, battle.Count().arrows);
   }
+  if (withFirst) unitSteps += atStart.Units();
   const BattleCounts atEnd = battle.Count();
   double total = 0, cpuTotal = 0;
   for (double t : times) total += t;
@@ -571,10 +580,14 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
 // end some 70 % of the units at 100 v 100 and 60 % at 250 v 250 are dead.
 // Each run of the function is a battle of its own, so the steps are
 // counted, not timed.
+// Argument 3: 1 puts the first step (every unit searching) among the steps
+// timed, so that mean and p99 cover a whole battle's start.
 BENCHMARK(BM_PlacementBattleSteps)
-    ->ArgNames({"per_side", "steps"})
-    ->Args({100, 750})
-    ->Args({250, 750})
+    ->ArgNames({"per_side", "steps", "first"})
+    ->Args({100, 750, 0})
+    ->Args({250, 750, 0})
+    ->Args({250, 750, 1})
+    ->Args({1000, 750, 1})
     ->Iterations(750)
     ->Unit(benchmark::kMillisecond);
 

@@ -116,6 +116,7 @@ int Run(const Options& options, const char* argv0) {
   // The modes' own rules over their content, checked with the files.
   AddContentChecks(assets);
   if (options.checkAssets) return CheckAssets(assets);
+  UseStepByStepTargetSearch(options.stepByStepSearch);
 
   // Every file of the command line is checked before the game starts.
   std::unique_ptr<lh::ScriptedInput> script;

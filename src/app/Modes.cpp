@@ -16,6 +16,7 @@
 #include "menus/MenuTypes.h"
 #include "menus/SettingsTypes.h"
 #include "placement/PlacementTypes.h"
+#include "placement/units/Unit.h"
 
 namespace app {
 namespace {
@@ -53,5 +54,7 @@ void AddContentChecks(lh::AssetDatabase& assets) {
   for (const Mode& mode : kModes)
     if (mode.addContentChecks) mode.addContentChecks(assets);
 }
+
+void UseStepByStepTargetSearch(bool on) { Unit::UseStepByStepSearchEverywhere(on); }
 
 }  // namespace app

@@ -14,4 +14,8 @@ void RegisterAllTypes(lh::TypeRegistry& registry);
 // Each mode's own rules over its content, checked with the asset files.
 void AddContentChecks(lh::AssetDatabase& assets);
 
+// --step-by-step-search: placement units search their targets pass by pass,
+// as the rules are written, instead of the fast search (the same choices).
+void UseStepByStepTargetSearch(bool on);
+
 }  // namespace app

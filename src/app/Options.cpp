@@ -69,6 +69,8 @@ Options ParseOptions(int argc, char** argv, std::optional<int>& exitStatus) {
           },
           "D"));
   cli.add_flag("--touch", o.touch, "Play as on a touch screen: scenes show their touch controls");
+  cli.add_flag("--step-by-step-search", o.stepByStepSearch,
+               "Placement units search their targets pass by pass, as written (slow; same choices)");
   cli.add_flag("--check-assets", o.checkAssets, "Load and validate every asset, report, exit 0 or 1");
   try {
     cli.parse(argc, argv);

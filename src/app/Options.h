@@ -24,6 +24,7 @@ struct Options {
   std::optional<float> density;  // --density: device pixels per dp; unset: the display's (1 headless)
   bool touch = false;  // play as on a touch screen (the window also says so when SDL finds one)
   bool checkAssets = false;
+  bool stepByStepSearch = false;  // placement units run the reference target search
 };
 
 // Parses argv. On --help prints the flag list and returns exit status 0 in

@@ -138,7 +138,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   ++liveObjects_;
   TagList& tag = tags_[o->tag_];
   tag.all.push_back(o);
-  tag.dirty = true;
+  TagListChanged(tag);
   if (parent) {
     if (parent->gameObject().GetWorld() != this) throw std::invalid_argument("parent belongs to another world");
     o->transform_.parent_ = parent;
@@ -198,24 +198,24 @@ void World::TagChanged(GameObject& o, const std::string& oldTag) {
   if (auto it = tags_.find(oldTag); it != tags_.end()) {
     auto& all = it->second.all;
     all.erase(std::find(all.begin(), all.end(), &o));
-    it->second.dirty = true;
+    TagListChanged(it->second);
   }
   TagList& now = tags_[o.tag_];
   auto pos = std::lower_bound(now.all.begin(), now.all.end(), &o,
                               [](const GameObject* a, const GameObject* b) { return a->id_ < b->id_; });
   now.all.insert(pos, &o);
-  now.dirty = true;
+  TagListChanged(now);
 }
 
 void World::MarkTagDirty(const GameObject& o) {
-  if (auto it = tags_.find(o.tag_); it != tags_.end()) it->second.dirty = true;
+  if (auto it = tags_.find(o.tag_); it != tags_.end()) TagListChanged(it->second);
 }
 
 void World::RemoveFromTag(GameObject& o) {
   if (auto it = tags_.find(o.tag_); it != tags_.end()) {
     auto& all = it->second.all;
     if (auto pos = std::find(all.begin(), all.end(), &o); pos != all.end()) all.erase(pos);
-    it->second.dirty = true;
+    TagListChanged(it->second);
   }
 }
 
@@ -230,6 +230,16 @@ const std::vector<GameObject*>& World::FindGameObjectsWithTag(std::string_view t
     list.dirty = false;
   }
   return list.active;
+}
+
+std::uint64_t World::TagVersion(std::string_view tag) const {
+  auto it = tags_.find(tag);
+  return it == tags_.end() ? 0 : it->second.version;
+}
+
+void World::TagListChanged(TagList& list) {
+  list.dirty = true;
+  list.version = ++tagChanges_;
 }
 
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {

@@ -129,6 +129,10 @@ class World {
   // it, or copy it with the overload below; neither allocates).
   const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag) const;
   void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+  // Changes whenever the tag's lookup may have changed (an object of the tag
+  // made, deleted, re-tagged, switched on or off); 0 for a tag never seen.
+  // Lets a cache of a lookup stay valid without comparing the whole list.
+  std::uint64_t TagVersion(std::string_view tag) const;
 
   const TransformList& Roots() const { return roots_; }  // top-level objects in order
   std::size_t ObjectCount() const { return liveObjects_; }
@@ -197,6 +201,7 @@ class World {
     std::vector<GameObject*> all;     // every object with the tag, creation order
     std::vector<GameObject*> active;  // the active ones; rebuilt when dirty
     bool dirty = false;
+    std::uint64_t version = 0;  // see TagVersion
   };
   struct DelayedDestroy {
     double at;  // game time
@@ -215,6 +220,7 @@ class World {
   void TagChanged(GameObject& o, const std::string& oldTag);
   void MarkTagDirty(const GameObject& o);
   void RemoveFromTag(GameObject& o);
+  void TagListChanged(TagList& list);  // dirty, with a new version
   void MarkDestroy(GameObject& o);
   void DestroyTree(GameObject& o);
   void DeleteTree(GameObject& o);
@@ -244,6 +250,7 @@ class World {
   std::size_t deadObjects_ = 0;
   TransformList roots_;
   mutable std::map<std::string, TagList, std::less<>> tags_;
+  std::uint64_t tagChanges_ = 0;  // the last TagList::version given out
 
   std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;  // null once destroyed
   bool hookListsDirty_ = false;

@@ -89,6 +89,7 @@ std::shared_ptr<TargetRoom> TargetRoom::Of(lh::World& world) {
 
 void TargetRoom::Invalidate() {
   for (Counts& c : tags_) c.fresh = false;
+  for (Field& f : fields_) f.fresh = false;
 }
 
 const TargetRoom::Counts& TargetRoom::CountsOf(lh::World& world, const std::string& allyTag) {
@@ -99,14 +100,55 @@ const TargetRoom::Counts& TargetRoom::CountsOf(lh::World& world, const std::stri
     it->tag = allyTag;
   }
   Counts& counts = *it;
-  if (!counts.fresh || counts.allies != world.FindGameObjectsWithTag(allyTag)) Recount(world, counts);
+  if (!counts.fresh || counts.version != world.TagVersion(allyTag)) {
+    Recount(world, counts);
+    counts.generation = ++generations_;
+  }
   return counts;
+}
+
+const EnemyField* TargetRoom::FieldOf(lh::World& world, const std::string& enemyTag,
+                                      std::span<lh::GameObject* const> enemies, const std::string* takenBy) {
+  auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.tag == enemyTag; });
+  if (it == fields_.end()) {
+    fields_.emplace_back();
+    it = fields_.end() - 1;
+    it->tag = enemyTag;
+  }
+  Field& f = *it;
+  const std::uint64_t version = world.TagVersion(enemyTag);
+  // With the tag's version unchanged since the build, the lookup is the list
+  // the field was built from, still in the same place: enemies is that list
+  // exactly when it starts there with the same length.
+  const bool current = f.fresh && f.version == version;
+  if (current && (enemies.data() != f.lookup || enemies.size() != f.size)) return nullptr;
+  if (!current) {
+    const std::vector<lh::GameObject*>& lookup = world.FindGameObjectsWithTag(enemyTag);
+    if (enemies.data() != lookup.data() || enemies.size() != lookup.size()) return nullptr;
+    f.field.Build(lookup);
+    f.fresh = true;
+    f.version = world.TagVersion(enemyTag);  // the lookup may have been rebuilt just now
+    f.lookup = lookup.data();
+    f.size = lookup.size();
+    f.takenBy.clear();
+  }
+  if (!f.field.Usable()) return nullptr;
+  if (takenBy) {
+    // CountsOf first: it may recount, which the field's binding must follow.
+    const Counts& counts = CountsOf(world, *takenBy);
+    if (!f.field.Bound() || f.takenBy != *takenBy || f.takenGeneration != counts.generation) {
+      f.field.Bind([&](const lh::GameObject& o) { return counts.Of(o); });
+      f.takenBy = *takenBy;
+      f.takenGeneration = counts.generation;
+    }
+  }
+  return &f.field;
 }
 
 // canAttack's count for every target at once: one walk over the allies.
 void TargetRoom::Recount(lh::World& world, Counts& counts) {
   const std::vector<lh::GameObject*>& allies = world.FindGameObjectsWithTag(counts.tag);
-  counts.allies.assign(allies.begin(), allies.end());
+  counts.version = world.TagVersion(counts.tag);
   // Every ally may add a target, and the table stays at most half full.
   counts.Clear(allies.size());
   for (const lh::GameObject* ally : allies) {
@@ -127,6 +169,11 @@ void TargetRoom::Retargeted(const Unit& unit, const lh::GameObject* from, const 
     if (!Counted(unit)) return;
     if (from) c.Add(*from, -1);
     if (to) c.Add(*to, 1);
+    for (Field& f : fields_) {
+      if (!f.fresh || !f.field.Bound() || f.takenBy != tag || f.takenGeneration != c.generation) continue;
+      if (from) f.field.Retake(*from, -1);
+      if (to) f.field.Retake(*to, 1);
+    }
     return;
   }
 }

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "placement/units/EnemyField.h"
 
 namespace lh {
 class GameObject;
@@ -46,7 +48,8 @@ class TargetRoom : public lh::WorldSystem, public std::enable_shared_from_this<T
 
     std::string tag;
     bool fresh = false;                  // counted in this pass and kept up since
-    std::vector<lh::GameObject*> allies; // the tag's objects, in lookup order, when counted
+    std::uint64_t version = 0;           // the tag's World::TagVersion when counted
+    std::uint64_t generation = 0;        // which count this is, one more at every recount
     std::vector<Slot> slots;             // open addressing; size a power of two, at most half full
     std::size_t used = 0;                // slots holding a target
   };
@@ -57,6 +60,11 @@ class TargetRoom : public lh::WorldSystem, public std::enable_shared_from_this<T
 
   // The counts of allyTag, taken afresh when they are not current.
   const Counts& CountsOf(lh::World& world, const std::string& allyTag);
+  // The field of enemies, when enemies is the world's lookup of enemyTag and
+  // the field is usable; null otherwise (the search then walks enemies). With
+  // takenBy (a tag) the field carries the counts of that tag's allies.
+  const EnemyField* FieldOf(lh::World& world, const std::string& enemyTag, std::span<lh::GameObject* const> enemies,
+                            const std::string* takenBy = nullptr);
   // unit has just changed its currentTarget from `from` to `to` (either may be none).
   void Retargeted(const Unit& unit, const lh::GameObject* from, const lh::GameObject* to);
 
@@ -69,5 +77,18 @@ class TargetRoom : public lh::WorldSystem, public std::enable_shared_from_this<T
   void Invalidate();
   static void Recount(lh::World& world, Counts& counts);
 
-  std::vector<Counts> tags_;  // one per tag asked about; few (the two sides)
+  struct Field {
+    std::string tag;
+    bool fresh = false;                              // built in this pass
+    std::uint64_t version = 0;                       // the tag's World::TagVersion when built
+    const lh::GameObject* const* lookup = nullptr;  // the lookup it was built from
+    std::size_t size = 0;
+    EnemyField field;
+    std::string takenBy;               // the ally tag whose counts it carries, when bound
+    std::uint64_t takenGeneration = 0;  // of those counts
+  };
+
+  std::vector<Counts> tags_;    // one per tag asked about; few (the two sides)
+  std::vector<Field> fields_;  // one per tag searched; few
+  std::uint64_t generations_ = 0;
 };

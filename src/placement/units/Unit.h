@@ -94,6 +94,9 @@ class Unit : public lh::Component {
   // For tests that hold whole battles to the search written out step by step:
   // this unit runs SearchTargetStepByStep instead (the same choices, slower).
   void UseStepByStepSearch(bool on) { stepByStep = on; }
+  // The same for every unit of the run, whenever made (the harness's
+  // --step-by-step-search): a whole battle played with the reference search.
+  static void UseStepByStepSearchEverywhere(bool on) { everyUnitStepByStep = on; }
 
   // Read-only views of the private state, for the stats panel and tests.
   int MaxAlliesPerEnemy() const { return maxAlliesPerEnemy; }
@@ -139,6 +142,7 @@ class Unit : public lh::Component {
   bool isInitialized = false;
   std::shared_ptr<TargetRoom> room;  // the world's room counts, from the first search on; not state of the unit
   bool stepByStep = false;           // see UseStepByStepSearch; not state of the unit
+  static inline bool everyUnitStepByStep = false;  // see UseStepByStepSearchEverywhere
 };
 
 // The target search exactly as the game defines it, step by step: in nearest

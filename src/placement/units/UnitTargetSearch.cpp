@@ -1,12 +1,15 @@
 // The unit's target search and the room test of spread mode.
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "placement/units/Archer.h"
+#include "placement/units/EnemyField.h"
 #include "placement/units/TargetRoom.h"
 #include "placement/units/Unit.h"
 
@@ -60,9 +63,9 @@ lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* con
   return nullptr;
 }
 
-// The same choices in one walk over the enemies (a second when none has
-// room). A pass of the literal search with limit m takes the nearest enemy
-// (ties to the earlier entry) whose count is below m, so with the counts at hand:
+// The same choices with the counts at hand. A pass of the literal search
+// with limit m takes the nearest enemy (ties to the earlier entry) whose
+// count is below m, so:
 // - some enemy has a count below the unit's limit: the nearest of those;
 // - else the passes fail until the limit reaches (least count) + 1, and the
 //   nearest of the least taken is chosen there, unless that is 300 or more
@@ -70,8 +73,49 @@ lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* con
 //   limit by 300, and gives up.
 // Only enemies at a distance below +inf can be chosen by either (a NaN
 // distance never compares less); with none of them every pass fails.
+//
+// Both questions go to the pass's EnemyField when there is one (the enemies
+// are the world's lookup, every place finite); otherwise to a walk over the
+// enemies (one, or two when none has room).
+namespace {
+
+// No enemy has room under maxAlliesPerEnemy; least is the least count, and
+// leastTaken the nearest enemy taken that often (null with none at a finite
+// distance): the limit the passes climb to, and their answer.
+lh::GameObject* FinishSearch(std::int64_t least, lh::GameObject* leastTaken, std::int32_t& maxAlliesPerEnemy) {
+  const std::int64_t raises = leastTaken ? least + 1 - maxAlliesPerEnemy : Unit::kMaxSearchPasses;
+  if (raises >= Unit::kMaxSearchPasses) {
+    maxAlliesPerEnemy += Unit::kMaxSearchPasses;
+    lh::Log::Error("Infinite loop");
+    return nullptr;
+  }
+  maxAlliesPerEnemy = static_cast<std::int32_t>(least + 1);
+  return leastTaken;
+}
+
+}  // namespace
+
 lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemies, TargetRoom& room) {
   const Vec3 own = unit.transform().Position();
+  lh::World& world = unit.world();
+  if (EnemyField::Searchable(own)) {
+    const std::string* takenBy = unit.spread ? &unit.gameObject().Tag() : nullptr;
+    if (const EnemyField* field = room.FieldOf(world, unit.attackTag, enemies, takenBy)) {
+      if (!unit.spread) {
+        const std::uint32_t i = field->Nearest(own);
+        return i == EnemyField::kNone ? nullptr : field->Object(i);
+      }
+      const std::uint32_t withRoom = field->Nearest(own, unit.maxAlliesPerEnemy);
+      if (withRoom != EnemyField::kNone) return field->Object(withRoom);
+      // None has room. Every enemy of a usable field is at a finite distance.
+      const int least = field->LeastTaken();
+      if (field->Size() == 0 || std::int64_t{least} + 1 - unit.maxAlliesPerEnemy >= Unit::kMaxSearchPasses)
+        return FinishSearch(least, nullptr, unit.maxAlliesPerEnemy);
+      const std::uint32_t i = field->Nearest(own, least + 1);
+      return FinishSearch(least, field->Object(i), unit.maxAlliesPerEnemy);
+    }
+  }
+
   if (!unit.spread) {
     lh::GameObject* result = nullptr;
     float best = kNone;
@@ -86,7 +130,7 @@ lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemie
     return result;
   }
 
-  const TargetRoom::Counts& counts = room.CountsOf(unit.world(), unit.gameObject().Tag());
+  const TargetRoom::Counts& counts = room.CountsOf(world, unit.gameObject().Tag());
   const std::int32_t limit = unit.maxAlliesPerEnemy;
   // The nearest with a count below limit; an enemy not nearer than the best
   // so far cannot take its place, so its count is not looked up.
@@ -117,18 +161,11 @@ lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemie
       leastTaken = e;
     }
   }
-  const std::int64_t raises = leastTaken ? std::int64_t{least} + 1 - limit : Unit::kMaxSearchPasses;
-  if (raises >= Unit::kMaxSearchPasses) {
-    unit.maxAlliesPerEnemy += Unit::kMaxSearchPasses;
-    lh::Log::Error("Infinite loop");
-    return nullptr;
-  }
-  unit.maxAlliesPerEnemy = least + 1;
-  return leastTaken;
+  return FinishSearch(least, leastTaken, unit.maxAlliesPerEnemy);
 }
 
 lh::GameObject* Unit::findCurrentTarget() {
-  if (stepByStep) {
+  if (stepByStep || everyUnitStepByStep) {
     // A copy: the room test looks up this unit's own tag meanwhile.
     std::vector<lh::GameObject*> enemies;
     world().FindGameObjectsWithTag(attackTag, enemies);

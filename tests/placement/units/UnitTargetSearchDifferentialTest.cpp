@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -47,6 +48,8 @@ struct Seen {
   int afterImmediateDestroy = 0;
   int afterSwitchOff = 0;
   int archerSearches = 0;
+  int largeFieldSearches = 0;  // among a hundred enemies or more (many cells, long rings)
+  int farOffSearches = 0;      // with an enemy too far out, or nowhere, for the grid
 };
 
 std::uint64_t IdOf(const lh::GameObject* o) { return o ? o->Id() : 0; }
@@ -81,20 +84,33 @@ struct Scene {
     };
 
     const bool crowded = chance(2);  // piles of allies: long climbs and the 300-pass cap
-    const int half = 1 + draw(4);
-    const int enemyCount = crowded ? 1 + draw(2) : draw(13);
+    // Armies of hundreds, sometimes in one line, with troops inside and well
+    // outside the enemies' box: the grid's rings, its edges and flat boxes.
+    large = !crowded && chance(3);
+    const bool line = large && chance(30);
+    const int half = large ? 6 + draw(10) : 1 + draw(4);
+    const int enemyCount = crowded ? 1 + draw(2) : large ? 100 + draw(300) : draw(13);
     for (int i = 0; i < enemyCount; ++i) {
       UnitSpec e;
       e.name = "Enemy";
       e.tag = "Enemy";
       e.attackTag = "Knight";
       e.position = place(half + 1);
+      if (line) e.position.z = 0;
       enemies.push_back(&MakeUnit(world, e)->gameObject());
     }
-    const int troopCount = crowded ? 1 + draw(3) : 1 + draw(20);
+    // Now and then an enemy no search can take (nowhere, or out past where
+    // squares stay finite): the fast search must not be misled by it.
+    farOff = chance(1) && !enemies.empty();
+    if (farOff) {
+      const float nowhere = chance(50) ? std::numeric_limits<float>::quiet_NaN() : 3e30f;
+      enemies[static_cast<std::size_t>(draw(static_cast<int>(enemies.size())))]->transform().SetPosition(
+          Vec3(nowhere, 0, 1));
+    }
+    const int troopCount = crowded ? 1 + draw(3) : large ? 20 + draw(40) : 1 + draw(20);
     for (int i = 0; i < troopCount; ++i) {
       UnitSpec k;
-      k.position = place(half);
+      k.position = place(large && chance(30) ? half * 3 : half);
       k.spread = chance(80);
       k.archer = chance(20);
       Unit* troop = MakeUnit(world, k);
@@ -118,6 +134,8 @@ struct Scene {
   lh::World world;
   std::vector<lh::GameObject*> enemies;  // creation order, deleted ones taken out
   std::vector<Unit*> troops;             // creation order
+  bool large = false;                    // a hundred enemies or more
+  bool farOff = false;                   // one enemy out of the grid's reach
 };
 
 // The searches of one step in both scenes: the troops in a random order,
@@ -207,6 +225,8 @@ void RunScene(std::uint64_t seed, Seen& seen) {
     if (immediate) ++seen.afterImmediateDestroy;
     if (switchedOff) ++seen.afterSwitchOff;
     if (unit.GetComponent<Archer>()) ++seen.archerSearches;
+    if (fast.large) ++seen.largeFieldSearches;
+    if (fast.farOff) ++seen.farOffSearches;
 
     reference.currentTarget = expected;
     unit.currentTarget = found;
@@ -230,6 +250,8 @@ TEST(UnitTargetSearchDifferential, TheOneWalkSearchMakesEveryChoiceOfTheStepBySt
   EXPECT_GT(seen.afterImmediateDestroy, 1000);
   EXPECT_GT(seen.afterSwitchOff, 1000);
   EXPECT_GT(seen.archerSearches, 1000);
+  EXPECT_GT(seen.largeFieldSearches, 1000);
+  EXPECT_GT(seen.farOffSearches, 100);
 }
 
 }  // namespace
