@@ -240,6 +240,24 @@ Vec3 SlotPosition(int side, int index) {
   return Vec3(x, 0, z);
 }
 
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A moment of the frame for the split of a step: systems' hooks run in the
+// order the systems were added, so a mark added just before or after a system
+// sees the moment before or after that system's hook.
+struct StepMark : lh::WorldSystem {
+  Clock::time_point fixed, after;  // when its FixedStep and its AfterUpdate last ran
+  void FixedStep(lh::World&, float) override { fixed = Clock::now(); }
+  void AfterUpdate(lh::World&, float) override { after = Clock::now(); }
+};
+
+// Where one step's time went, milliseconds: the units' FixedUpdate pass (the
+// target search within it), the physics step, the navigation crowd's update,
+// and the rest (UI, animation, audio, routines, late updates, destroys).
+struct StepSplit {
+  double units = 0, physics = 0, nav = 0, rest = 0;
+};
+
 struct BattleCounts {
   int knights = 0, enemies = 0, arrows = 0;
   int searching = 0;              // units without a target: each searches in the next step while the other side stands
@@ -263,8 +281,11 @@ class PlacementBattle {
     world_.AddSystem(&ui_);
     world_.AddSystem(&animation_);
     world_.AddSystem(&audio_);
+    world_.AddSystem(&beforePhysics_);
     world_.AddSystem(&physics_);
+    world_.AddSystem(&beforeNav_);
     world_.AddSystem(&nav_);
+    world_.AddSystem(&afterNav_);
     MakeController();
     MakeArrowTemplate();
     levelData_.spreadUnits = true;
@@ -297,7 +318,8 @@ class PlacementBattle {
 
   ~PlacementBattle() {
     world_.Clear();
-    for (lh::WorldSystem* s : std::initializer_list<lh::WorldSystem*>{&nav_, &physics_, &audio_, &animation_, &ui_})
+    for (lh::WorldSystem* s : std::initializer_list<lh::WorldSystem*>{&afterNav_, &nav_, &beforeNav_, &physics_,
+                                                                      &beforePhysics_, &audio_, &animation_, &ui_})
       world_.RemoveSystem(s);
   }
   PlacementBattle(const PlacementBattle&) = delete;
@@ -310,7 +332,17 @@ class PlacementBattle {
     for (lh::GameObject* unit : units_) UnitDormancy::Enable(*unit);
   }
 
-  void Step() { world_.Step(kStep); }
+  void Step() {
+    const Clock::time_point start = Clock::now();
+    world_.Step(kStep);
+    const Clock::time_point end = Clock::now();
+    split_.units = Ms(beforePhysics_.fixed - start);
+    split_.physics = Ms(beforeNav_.fixed - beforePhysics_.fixed);
+    split_.nav = Ms(afterNav_.after - beforeNav_.after);
+    split_.rest = Ms(end - start) - split_.units - split_.physics - split_.nav;
+  }
+  // The split of the last Step.
+  const StepSplit& Split() const { return split_; }
   lh::World& World() { return world_; }
 
   BattleCounts Count() const {
@@ -420,6 +452,8 @@ class PlacementBattle {
   lh::AnimationSystem animation_;
   lh::AudioSystem audio_;
   lh::PhysicsWorld physics_;
+  StepMark beforePhysics_, beforeNav_, afterNav_;
+  StepSplit split_;
   lh::AnimatorController controller_;
   lh::Template arrowTemplate_{"Arrow"};
   LevelData levelData_;
@@ -435,8 +469,6 @@ double Percentile(std::vector<double> values, double fraction) {
   const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
   return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
 }
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The CPU time of this thread, in milliseconds: unlike the steady clock it
 // leaves out the time other programs on the same core take.
@@ -521,13 +553,25 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
   battle.Step();
   const double firstMs = Ms(Clock::now() - start);
   const long long firstAllocations = bench::g_allocations - f0;
+  const StepSplit firstSplit = battle.Split();
 
   std::vector<double> times, cpuTimes;
   times.reserve(steps + 1);
   cpuTimes.reserve(steps + 1);
+  StepSplit split;                        // summed over the steps timed
+  std::vector<double> unitTimes, navTimes;  // per step, for their 99th percentiles
+  const auto addSplit = [&](const StepSplit& s) {
+    split.units += s.units;
+    split.physics += s.physics;
+    split.nav += s.nav;
+    split.rest += s.rest;
+    unitTimes.push_back(s.units);
+    navTimes.push_back(s.nav);
+  };
   if (withFirst) {
     times.push_back(firstMs);
     cpuTimes.push_back(firstMs);  // one thread, not preempted much: wall time stands in
+    addSplit(battle.Split());
   }
   long long unitSteps = 0, searches = 0, allocations = 0, mallocs = 0;
   int peakArrows = 0, peakSearches = 0;
@@ -549,6 +593,7 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
     allocations += bench::g_allocations - a0;
     mallocs += bench::g_mallocs - m0;
     times.push_back(Ms(end - start));
+    addSplit(battle.Split());
     unitSteps += units;
     peakArrows = std::max(peakArrows, battle.Count().arrows);
   }
@@ -565,6 +610,14 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
   state.counters["max_ms"] = Percentile(times, 1.0);
   state.counters["cpu_mean_ms"] = cpuTotal / n;
   state.counters["cpu_p99_ms"] = Percentile(cpuTimes, 0.99);
+  state.counters["first_units_ms"] = firstSplit.units;
+  state.counters["first_nav_ms"] = firstSplit.nav;
+  state.counters["units_ms"] = split.units / n;      // the units' FixedUpdate pass, target search included
+  state.counters["units_p99_ms"] = Percentile(unitTimes, 0.99);
+  state.counters["nav_p99_ms"] = Percentile(navTimes, 0.99);
+  state.counters["physics_ms"] = split.physics / n;
+  state.counters["nav_ms"] = split.nav / n;          // the navigation crowd
+  state.counters["rest_ms"] = split.rest / n;
   state.counters["us_per_unit"] = total * 1000 / static_cast<double>(std::max(unitSteps, 1LL));
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / n;
   state.counters["mallocs_per_step"] = static_cast<double>(mallocs) / n;
