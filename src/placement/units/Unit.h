@@ -156,7 +156,9 @@ lh::GameObject* SearchTargetStepByStep(Unit& unit, std::span<lh::GameObject* con
 
 // The search the unit runs: the same target, the same raised limit and the
 // same "Infinite loop" as SearchTargetStepByStep for the same unit and
-// enemies, in one walk over enemies, with the room counts from room (current
-// as TargetRoom describes; the caller reports the unit's new target to
-// room.Retargeted). Allocates nothing once the counts have been taken.
+// enemies, with the room counts from room (current as TargetRoom describes;
+// the caller reports the unit's new target to room.Retargeted). When enemies
+// is the world's lookup of attackTag it asks the pass's EnemyField (the
+// enemies near the unit only); otherwise it walks enemies once, or twice when
+// none has room. Allocates nothing once the counts and the field are made.
 lh::GameObject* SearchTarget(Unit& unit, std::span<lh::GameObject* const> enemies, TargetRoom& room);
