@@ -61,6 +61,12 @@ void EnemyField::Build(std::span<lh::GameObject* const> enemies) {
   slack_ = size * 1e-4 + (std::fabs(minX) + std::fabs(maxX) + std::fabs(minZ) + std::fabs(maxZ)) * 1e-6;
 
   const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  // With those sizes there are at most 3n/4 + 1 cells whatever the box's shape,
+  // so room for n + 2 from the first build on lets the later passes of a
+  // battle (never more enemies than at its start, mostly) build without
+  // reaching the heap.
+  cellStart_.reserve(n + 2);
+  cellLeast_.reserve(n + 2);
   cellOf_.resize(n);
   cellStart_.assign(cells + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
