@@ -35,3 +35,17 @@ Module.preRun.push(function () {
     });
   };
 })();
+
+// Sound: browsers let a page start audio only from a tap, a click or a key,
+// and a tap counts when the finger lifts (touchend), not when it lands; the
+// runtime's own resume listens for touchstart and misses it on phones. The
+// listeners stay: a phone also suspends audio when a call comes in.
+(function () {
+  function resume() {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === 'suspended') context.resume();
+  }
+  ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, resume, true);
+  });
+})();
