@@ -43,9 +43,19 @@ Module.preRun.push(function () {
 (function () {
   function resume() {
     var context = Module.SDL2 && Module.SDL2.audioContext;
-    if (context && context.state === 'suspended') context.resume();
+    // (a resume still pending when the game closes its audio is refused: no matter)
+    if (context && context.state === 'suspended') context.resume().catch(function () {});
   }
   ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
     document.addEventListener(type, resume, true);
   });
 })();
+
+// The runtime's own resume (on touchstart) is still pending when the game
+// ends and closes its audio (the menu's Quit): the browser then refuses it.
+// That refusal is expected and harmless; every other one is still reported.
+window.addEventListener('unhandledrejection', function (event) {
+  var reason = event.reason;
+  if (reason && reason.name === 'InvalidStateError' && /AudioContext closed/.test(String(reason.message)))
+    event.preventDefault();
+});

@@ -118,6 +118,7 @@ struct Session::Impl {
   long frame = 0;  // frames run (a paused window's frames do not count)
   int status = 0;
   bool running = false;   // Start succeeded and Finish has not run
+  bool over = false;      // a frame said the run ends (closed, quit, a failed trace)
   bool finished = false;  // Finish has run; status is final
 
   // The checks and set-up before the first frame; the exit status when the
@@ -241,8 +242,7 @@ bool Session::Start() {
 
 bool Session::Frame() {
   Impl& m = *impl_;
-  if (!m.running || m.status != 0 || (m.options.frames && m.frame >= *m.options.frames)) return false;
-  bool more = true;
+  if (!m.running || m.over || m.status != 0 || (m.options.frames && m.frame >= *m.options.frames)) return false;
   m.Guard([&] {
     if (m.options.headless) {
       m.world->Step(m.options.dt);
@@ -252,16 +252,16 @@ bool Session::Frame() {
       const float dt = m.shell->Pace(*m.world);
       const lh::ShellFrame shown = m.shell->Frame(*m.world, m.script ? m.options.dt : dt);
       if (shown == lh::ShellFrame::Closed) {
-        more = false;
+        m.over = true;
         return;
       }
       if (shown == lh::ShellFrame::Paused) return;  // hidden or minimised: no frame of the run
     }
     ++m.frame;
-    if (m.systems->QuitRequested()) more = false;
-    if (m.trace && m.trace->Failed()) more = false;  // reported at the end; the run is no use without its trace
+    if (m.systems->QuitRequested()) m.over = true;
+    if (m.trace && m.trace->Failed()) m.over = true;  // reported at the end; the run is no use without its trace
   });
-  return more && m.status == 0 && (!m.options.frames || m.frame < *m.options.frames);
+  return !m.over && m.status == 0 && (!m.options.frames || m.frame < *m.options.frames);
 }
 
 int Session::Finish() {
@@ -294,8 +294,6 @@ int Session::Finish() {
   }
   return m.status;
 }
-
-bool Session::windowed() const { return !impl_->options.headless; }
 
 int Run(const Options& options, const char* argv0) {
   Session session(options, argv0);

@@ -31,7 +31,6 @@ class Session {
   bool Start();
   bool Frame();
   int Finish();
-  bool windowed() const;  // not --headless: frames are drawn and shown
 
  private:
   struct Impl;
