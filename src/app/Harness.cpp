@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -102,24 +103,48 @@ bool WriteDump(const std::string& file, const nlohmann::json& dump) {
 
 }  // namespace
 
-int Run(const Options& options, const char* argv0) {
-  const fs::path assetsDir = options.assetsDir.empty() ? DefaultAssetsDir(argv0) : fs::path(options.assetsDir);
+// Everything a run owns, in the order it is made; members go in reverse.
+struct Session::Impl {
+  Options options;
+  std::string argv0;
+  lh::TypeRegistry types;
+  std::unique_ptr<lh::AssetDatabase> assets;
+  std::unique_ptr<lh::ScriptedInput> script;
+  std::unique_ptr<TraceWriter> trace;
+  std::unique_ptr<lh::World> world;
+  std::unique_ptr<Tracing> tracing;
+  std::unique_ptr<Systems> systems;
+  std::unique_ptr<lh::WindowShell> shell;
+  long frame = 0;  // frames run (a paused window's frames do not count)
+  int status = 0;
+  bool running = false;   // Start succeeded and Finish has not run
+  bool over = false;      // a frame said the run ends (closed, quit, a failed trace)
+  bool finished = false;  // Finish has run; status is final
+
+  // The checks and set-up before the first frame; the exit status when the
+  // run cannot start, nothing when it can.
+  std::optional<int> Prepare();
+  // What an exception from the game's code does to the run.
+  template <typename F>
+  void Guard(F&& step);
+};
+
+std::optional<int> Session::Impl::Prepare() {
+  const fs::path assetsDir = options.assetsDir.empty() ? DefaultAssetsDir(argv0.c_str()) : fs::path(options.assetsDir);
   if (assetsDir.empty() || !fs::is_directory(assetsDir)) {
     Error("no assets folder found (looked beside the binary and at \"" + assetsDir.string() +
           "\"); give one with --assets DIR");
     return 2;
   }
 
-  lh::TypeRegistry types;
   RegisterAllTypes(types);
-  lh::AssetDatabase assets(assetsDir, types);
+  assets = std::make_unique<lh::AssetDatabase>(assetsDir, types);
   // The modes' own rules over their content, checked with the files.
-  AddContentChecks(assets);
-  if (options.checkAssets) return CheckAssets(assets);
+  AddContentChecks(*assets);
+  if (options.checkAssets) return CheckAssets(*assets);
   UseStepByStepTargetSearch(options.stepByStepSearch);
 
   // Every file of the command line is checked before the game starts.
-  std::unique_ptr<lh::ScriptedInput> script;
   if (!options.inputFile.empty()) {
     try {
       script = std::make_unique<lh::ScriptedInput>(lh::ScriptedInput::FromFile(options.inputFile));
@@ -128,7 +153,6 @@ int Run(const Options& options, const char* argv0) {
       return 2;
     }
   }
-  std::unique_ptr<TraceWriter> trace;
   if (!options.traceFile.empty()) {
     try {
       trace = std::make_unique<TraceWriter>(options.traceFile);
@@ -144,90 +168,140 @@ int Run(const Options& options, const char* argv0) {
 
   // A folder with no scene list is not an assets folder: a bad --assets (2);
   // a broken list is broken assets (1).
-  if (assets.SceneList().empty() && !assets.SceneListProblem().empty()) {
-    Error(assets.SceneListProblem());
+  if (assets->SceneList().empty() && !assets->SceneListProblem().empty()) {
+    Error(assets->SceneListProblem());
     std::error_code ec;
     return fs::exists(fs::symlink_status(assetsDir / "scenes.json", ec)) ? 1 : 2;
   }
   std::string scene = options.scene;
   if (scene.empty()) {
-    scene = assets.SceneNameAt(0);
+    scene = assets->SceneNameAt(0);
     if (scene.empty()) {
-      Error(EmptySceneList(assets));
+      Error(EmptySceneList(*assets));
       return 1;
     }
-  } else if (!assets.HasScene(scene)) {
-    Error("--scene: no scene \"" + scene + "\" in " + assets.DisplayName(assetsDir / "scenes.json"));
+  } else if (!assets->HasScene(scene)) {
+    Error("--scene: no scene \"" + scene + "\" in " + assets->DisplayName(assetsDir / "scenes.json"));
     return 2;
   }
 
-  int status = 0;
-  lh::World world(options.seed);
-  world.SetScreenSize(options.width, options.height);
-  {
-    Tracing tracing(world, trace.get());
-    assets.Attach(world);
-    Systems systems(world, assets, options, script.get());
-    if (script) {
-      script->SetProjector([&systems](Vec3 p) { return systems.Project(p); });
-      script->SetUiActionHandler([&systems](const lh::UiAction& a) { systems.HandleUiAction(a); });
-    }
-    lh::WindowShell shell;
-    if (!options.headless) {
-      lh::ShellOptions shellOptions;
-      shellOptions.width = options.width;
-      shellOptions.height = options.height;
-      std::string error;
-      if (!shell.Open(world, lh::Input::Of(world), shellOptions, error)) {
-        Error(error);
-        status = 1;
-      }
-    }
-    // The command line's density wins over the display's, as --touch does.
-    if (options.density) world.SetScreenDensity(*options.density);
-    try {
-      if (status == 0) assets.LoadSceneNow(world, scene);
-      for (long frame = 0; status == 0 && (!options.frames || frame < *options.frames);) {
-        if (options.headless) {
-          world.Step(options.dt);
-        } else {
-          // A scripted windowed run (a screenshot of a scripted scene) keeps the
-          // fixed frame time, so it shows what the headless run computes.
-          const float dt = shell.Pace(world);
-          const lh::ShellFrame shown = shell.Frame(world, script ? options.dt : dt);
-          if (shown == lh::ShellFrame::Closed) break;
-          if (shown == lh::ShellFrame::Paused) continue;  // hidden or minimised: no frame of the run
-        }
-        ++frame;
-        if (systems.QuitRequested()) break;
-        if (trace && trace->Failed()) break;  // reported below; the run is no use without its trace
-      }
-      if (status == 0 && !options.screenshotFile.empty()) {
-        std::string error;
-        if (!shell.Screenshot(world, options.screenshotFile, error)) {
-          Error(error);
-          status = 1;
-        }
-      }
-    } catch (const lh::AssetError& e) {
-      Error(e.what());
+  world = std::make_unique<lh::World>(options.seed);
+  world->SetScreenSize(options.width, options.height);
+  tracing = std::make_unique<Tracing>(*world, trace.get());
+  assets->Attach(*world);
+  systems = std::make_unique<Systems>(*world, *assets, options, script.get());
+  if (script) {
+    script->SetProjector([this](Vec3 p) { return systems->Project(p); });
+    script->SetUiActionHandler([this](const lh::UiAction& a) { systems->HandleUiAction(a); });
+  }
+  shell = std::make_unique<lh::WindowShell>();
+  running = true;
+  if (!options.headless) {
+    lh::ShellOptions shellOptions;
+    shellOptions.width = options.width;
+    shellOptions.height = options.height;
+    std::string error;
+    if (!shell->Open(*world, lh::Input::Of(*world), shellOptions, error)) {
+      Error(error);
       status = 1;
-    } catch (const std::exception& e) {
-      Error(std::string("error in frame ") + std::to_string(world.time().frameCount) + ": " + e.what());
-      status = 1;
-    }
-    if (!options.dumpStateFile.empty() && !WriteDump(options.dumpStateFile, systems.Dump())) status = 1;
-    if (script) {
-      script->SetProjector(nullptr);
-      script->SetUiActionHandler(nullptr);
     }
   }
-  world.RemoveSystem(&assets);
-  if (trace && !trace->Close()) {
-    Error(trace->Error());
+  // The command line's density wins over the display's, as --touch does.
+  if (options.density) world->SetScreenDensity(*options.density);
+  if (status == 0) Guard([&] { assets->LoadSceneNow(*world, scene); });
+  return std::nullopt;
+}
+
+template <typename F>
+void Session::Impl::Guard(F&& step) {
+  try {
+    step();
+  } catch (const lh::AssetError& e) {
+    Error(e.what());
+    status = 1;
+  } catch (const std::exception& e) {
+    Error(std::string("error in frame ") + std::to_string(world->time().frameCount) + ": " + e.what());
     status = 1;
   }
-  return status;
+}
+
+Session::Session(const Options& options, const char* argv0) : impl_(std::make_unique<Impl>()) {
+  impl_->options = options;
+  impl_->argv0 = argv0 ? argv0 : "linehold";
+}
+
+Session::~Session() { Finish(); }
+
+bool Session::Start() {
+  if (std::optional<int> status = impl_->Prepare()) {
+    impl_->status = *status;
+    impl_->finished = true;
+    return false;
+  }
+  return impl_->status == 0;
+}
+
+bool Session::Frame() {
+  Impl& m = *impl_;
+  if (!m.running || m.over || m.status != 0 || (m.options.frames && m.frame >= *m.options.frames)) return false;
+  m.Guard([&] {
+    if (m.options.headless) {
+      m.world->Step(m.options.dt);
+    } else {
+      // A scripted windowed run (a screenshot of a scripted scene) keeps the
+      // fixed frame time, so it shows what the headless run computes.
+      const float dt = m.shell->Pace(*m.world);
+      const lh::ShellFrame shown = m.shell->Frame(*m.world, m.script ? m.options.dt : dt);
+      if (shown == lh::ShellFrame::Closed) {
+        m.over = true;
+        return;
+      }
+      if (shown == lh::ShellFrame::Paused) return;  // hidden or minimised: no frame of the run
+    }
+    ++m.frame;
+    if (m.systems->QuitRequested()) m.over = true;
+    if (m.trace && m.trace->Failed()) m.over = true;  // reported at the end; the run is no use without its trace
+  });
+  return !m.over && m.status == 0 && (!m.options.frames || m.frame < *m.options.frames);
+}
+
+int Session::Finish() {
+  Impl& m = *impl_;
+  if (m.finished) return m.status;
+  m.finished = true;
+  if (!m.running) return m.status;
+  m.running = false;
+  if (m.status == 0 && !m.options.screenshotFile.empty()) {
+    m.Guard([&] {
+      std::string error;
+      if (!m.shell->Screenshot(*m.world, m.options.screenshotFile, error)) {
+        Error(error);
+        m.status = 1;
+      }
+    });
+  }
+  if (!m.options.dumpStateFile.empty() && !WriteDump(m.options.dumpStateFile, m.systems->Dump())) m.status = 1;
+  if (m.script) {
+    m.script->SetProjector(nullptr);
+    m.script->SetUiActionHandler(nullptr);
+  }
+  m.shell.reset();
+  m.systems.reset();
+  m.tracing.reset();
+  m.world->RemoveSystem(m.assets.get());
+  if (m.trace && !m.trace->Close()) {
+    Error(m.trace->Error());
+    m.status = 1;
+  }
+  return m.status;
+}
+
+int Run(const Options& options, const char* argv0) {
+  Session session(options, argv0);
+  if (session.Start())
+    while (session.Frame()) {
+    }
+  return session.Finish();
 }
 
 }  // namespace app

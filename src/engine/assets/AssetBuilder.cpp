@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/CharConv.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/AssetError.h"
 #include "engine/assets/AssetStore.h"
@@ -76,7 +77,7 @@ bool ReadFloats(const json& j, std::size_t minCount, std::size_t maxCount, float
 std::string BoundText(double v) {
   if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  auto [end, ec] = lh::ToChars(text, text + sizeof text, v);
   return ec == std::errc() ? std::string(text, end) : std::to_string(v);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/CharConv.h"
 #include "common/Color.h"
 #include "common/Quat.h"
 #include "common/Vec2.h"
@@ -75,7 +76,7 @@ nlohmann::json FloatToJson(float value) {
   // The shortest decimal that reads back as this float, stored as the double
   // nearest to it, which the writer prints with those same digits.
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+  auto result = lh::ToChars(buffer, buffer + sizeof buffer - 1, value);
   *result.ptr = '\0';
   return std::strtod(buffer, nullptr);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
+#include "common/Coroutine.h"
 #include "engine/core/Object.h"
 #include "engine/core/RecycledMemory.h"
 #include "engine/core/Time.h"
@@ -24,6 +24,14 @@
 // world on the main thread; when that component is destroyed the routine ends
 // where it waits, without its remaining steps. A routine may co_await another
 // routine, which then runs as a nested step.
+//
+// Control passes between a nested routine and its parent through the world's
+// scheduler, never from one coroutine straight into the other (that needs
+// tail calls, which WebAssembly builds lack): starting or finishing a nested
+// step suspends the current coroutine with RoutineState::handoff set, and
+// World::Resume resumes the new leaf at once. Nothing else runs in between,
+// so a parent goes on in the same frame as its child's last step, before any
+// other routine.
 
 namespace lh {
 
@@ -41,12 +49,13 @@ struct RoutineState {
   ObjectHandle owner;                    // the component that started it
   const Time* time = nullptr;            // the world's clocks
   std::uint64_t* waitCounter = nullptr;  // the world's count of waits begun
-  std::coroutine_handle<> root;          // owns the whole chain of frames
-  std::coroutine_handle<> leaf;          // the innermost coroutine, where it waits
+  coroutine_handle<> root;          // owns the whole chain of frames
+  coroutine_handle<> leaf;          // the innermost coroutine, where it waits
   WaitKind wait = WaitKind::None;
   double until = 0;            // GameSeconds: Time::time; RealSeconds: realtimeSinceStartup
   std::int64_t waitFrame = 0;  // frame in which the wait began
   std::uint64_t waitSeq = 0;   // order in which waits began, across all routines
+  bool handoff = false;        // leaf changed without a wait (a nested step began or ended): resume it now
   bool done = false;
   bool running = false;    // being resumed right now
   bool cancelled = false;  // stop asked while running; freed once it suspends
@@ -58,15 +67,19 @@ class Routine {
   // Main thread only, like everything that runs routines.
   static void* AllocateFrame(std::size_t size);
   static void FreeFrame(void* frame, std::size_t size) noexcept;
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coroutine_handle<promise_type>;
 
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle h) noexcept {
+    void await_suspend(Handle h) noexcept {
       promise_type& p = h.promise();
-      if (p.continuation) return p.continuation;
-      if (p.state) p.state->done = true;
-      return std::noop_coroutine();
+      if (!p.state) return;
+      if (p.continuation) {  // a nested step ended: its parent goes on next
+        p.state->leaf = p.continuation;
+        p.state->handoff = true;
+      } else {
+        p.state->done = true;
+      }
     }
     void await_resume() noexcept {}
   };
@@ -78,11 +91,11 @@ class Routine {
     static void operator delete(void* frame, std::size_t size) noexcept { FreeFrame(frame, size); }
 
     RoutineState* state = nullptr;
-    std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+    coroutine_handle<> continuation;  // the routine awaiting this one, if nested
     std::exception_ptr exception;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { exception = std::current_exception(); }
@@ -122,10 +135,12 @@ class Routine {
 struct Routine::NestedAwaiter {
   Routine child;
   bool await_ready() { return !child.handle_ || child.handle_.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) {
+  void await_suspend(Handle parent) {
+    RoutineState* state = parent.promise().state;
     child.handle_.promise().continuation = parent;
-    child.handle_.promise().state = parent.promise().state;
-    return child.handle_;
+    child.handle_.promise().state = state;
+    state->leaf = child.handle_;
+    state->handoff = true;  // World::Resume runs the child before returning
   }
   void await_resume() {
     if (child.handle_ && child.handle_.promise().exception) std::rethrow_exception(child.handle_.promise().exception);

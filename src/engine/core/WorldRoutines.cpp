@@ -36,7 +36,12 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
 void World::Resume(RoutineState& r) {
   r.running = true;
   r.wait = WaitKind::None;
-  r.leaf.resume();
+  // A nested step that begins or ends hands over to the next coroutine of the
+  // chain; run it before anything else, as one resumption.
+  do {
+    r.handoff = false;
+    r.leaf.resume();
+  } while (r.handoff);
   r.running = false;
   auto root = Routine::Handle::from_address(r.root.address());
   std::exception_ptr error = r.done ? root.promise().exception : nullptr;

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "common/BitCast.h"
+#include "common/CharConv.h"
 #include "engine/core/Log.h"
 
 namespace lh {
@@ -57,12 +62,12 @@ bool Exists(const fs::path& path) {
 // reads back as a float and not as an int.
 std::string FormatFloat(float value) {
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = ToChars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, result.ptr);
   double reread = 0;
-  std::from_chars(text.data(), text.data() + text.size(), reread);
+  FromChars(text.data(), text.data() + text.size(), reread);
   if (static_cast<float>(reread) != value) {
-    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
+    result = ToCharsGeneral(buffer, buffer + sizeof buffer, value, 9);
     text.assign(buffer, result.ptr);
   }
   if (text.find_first_of(".eE") == std::string::npos) text += ".0";
@@ -73,7 +78,7 @@ std::string FormatFloat(float value) {
 bool SameValue(const Prefs::Value& a, const Prefs::Value& b) {
   if (a.index() != b.index()) return false;
   if (const int* i = std::get_if<int>(&a)) return *i == std::get<int>(b);
-  return std::bit_cast<std::uint32_t>(std::get<float>(a)) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return BitCast<std::uint32_t>(std::get<float>(a)) == BitCast<std::uint32_t>(std::get<float>(b));
 }
 
 // A settings file holds a few dozen keys; anything this large is not one.
@@ -154,13 +159,33 @@ bool WriteAll(int fd, const fs::path& path, const std::string& text, const Prefs
   return true;
 }
 
+// SDL's per-user folder is where a player's settings belong, except under
+// node (the web build's headless harness), whose files are the machine's own:
+// there SDL would make its browser folder at the root of the disk.
+bool UseSdlFolder() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return (typeof process === 'object' && process.versions && process.versions.node) ? 0 : 1; }) != 0;
+#else
+  return true;
+#endif
+}
+
+// In a browser the settings folder is an in-memory copy of the page's
+// IndexedDB storage (the page mounts it and reads it in before the game
+// starts); a finished write reaches the browser's disk once it is synced.
+void SyncToBrowserStorage() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module.lhSyncStorage) Module.lhSyncStorage(); });
+#endif
+}
+
 }  // namespace
 
 Prefs::Prefs(fs::path file, FaultHook faults) : file_(std::move(file)), faults_(std::move(faults)) { Load(); }
 
 fs::path Prefs::DefaultFile() {
   fs::path folder;
-  if (char* prefPath = SDL_GetPrefPath("Linehold", "linehold")) {
+  if (char* prefPath = UseSdlFolder() ? SDL_GetPrefPath("Linehold", "linehold") : nullptr) {
     folder = prefPath;
     SDL_free(prefPath);
   } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
@@ -420,6 +445,7 @@ bool Prefs::Write(std::string& error) {
     error = "cannot sync the folder " + folder.string() + " (" + ErrnoText(syncErrno) + ")";
     return false;
   }
+  SyncToBrowserStorage();
   return true;
 }
 

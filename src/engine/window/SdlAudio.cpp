@@ -36,19 +36,29 @@ float Wave(Waveform w, float phase, std::uint32_t& noise) {
   return 0;
 }
 
-}  // namespace
-
-SdlAudio::~SdlAudio() { Close(); }
-
-bool SdlAudio::Open() {
-  // A machine with no sound card and no sound server (a build machine, a
-  // container): stay silent instead of letting the drivers complain on stderr.
+// False on a machine with no sound card and no sound server (a build
+// machine, a container), where the game stays silent instead of letting the
+// drivers complain on stderr. A browser always has Web Audio; the page starts
+// it at the first touch or key, as browsers ask.
+bool SoundPossible() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
   std::error_code ec;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const bool server = std::getenv("PULSE_SERVER") ||
                       (runtime && (std::filesystem::exists(std::filesystem::path(runtime) / "pulse", ec) ||
                                    std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0", ec)));
-  if (!std::getenv("SDL_AUDIODRIVER") && !server && !std::filesystem::exists("/dev/snd", ec)) return false;
+  return std::getenv("SDL_AUDIODRIVER") || server || std::filesystem::exists("/dev/snd", ec);
+#endif
+}
+
+}  // namespace
+
+SdlAudio::~SdlAudio() { Close(); }
+
+bool SdlAudio::Open() {
+  if (!SoundPossible()) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kRate;

@@ -32,6 +32,10 @@ constexpr int kFirstDeviceFinger = 1;  // device fingers get ids after the mouse
 
 }  // namespace
 
+Vec2 SdlInput::Pixels(int x, int y) const {
+  return {static_cast<float>(x) * pointScaleX_, static_cast<float>(height_) - static_cast<float>(y) * pointScaleY_};
+}
+
 bool SdlInput::TakeResize(int& width, int& height) {
   if (!resized_) return false;
   resized_ = false;
@@ -50,7 +54,12 @@ void SdlInput::Poll(int /*frame*/, InputFrame& out) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
-          if (window) SDL_GL_GetDrawableSize(window, &width_, &height_);
+          if (window) {
+            SDL_GL_GetDrawableSize(window, &width_, &height_);
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            if (w > 0 && h > 0) SetPointScale(static_cast<float>(width_) / w, static_cast<float>(height_) / h);
+          }
           resized_ = true;
         }
         break;
@@ -62,7 +71,7 @@ void SdlInput::Poll(int /*frame*/, InputFrame& out) {
         break;
       case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger already reported it
-        const Vec2 p(static_cast<float>(e.motion.x), static_cast<float>(height_ - e.motion.y));
+        const Vec2 p = Pixels(e.motion.x, e.motion.y);
         out.mousePosition = p;
         if (mouseFingerDown_) out.touches.push_back({kMouseFinger, TouchPhase::Moved, p});
         break;
@@ -72,7 +81,7 @@ void SdlInput::Poll(int /*frame*/, InputFrame& out) {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const int button = ButtonIndex(e.button.button);
-        const Vec2 p(static_cast<float>(e.button.x), static_cast<float>(height_ - e.button.y));
+        const Vec2 p = Pixels(e.button.x, e.button.y);
         out.mousePosition = p;
         out.mouseButtons.push_back({button, down});
         if (button == 0 && !realTouchSeen_) {

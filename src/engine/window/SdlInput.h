@@ -23,10 +23,19 @@ class SdlInput : public InputBackend {
     width_ = width;
     height_ = height;
   }
+  // Drawable pixels per window unit (SdlWindow::PointScale): SDL gives the
+  // mouse in window units, the game takes pixels of the drawable.
+  void SetPointScale(float x, float y) {
+    pointScaleX_ = x;
+    pointScaleY_ = y;
+  }
 
  private:
+  Vec2 Pixels(int x, int y) const;  // a mouse position in window units as drawable pixels, y up
+
   int width_ = 1280;
   int height_ = 720;
+  float pointScaleX_ = 1, pointScaleY_ = 1;
   bool quit_ = false;
   bool resized_ = false;
   bool mouseFingerDown_ = false;  // the mouse is standing in for finger 0

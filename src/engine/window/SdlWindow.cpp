@@ -37,10 +37,19 @@ std::string DisplayCause(const char* display, const char* wayland) {
   return "cannot open " + named;
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2: OpenGL ES 3.0 as the browser offers it.
+constexpr int kProfile = SDL_GL_CONTEXT_PROFILE_ES, kMajor = 3, kMinor = 0;
+constexpr const char* kContextName = "a WebGL 2 (OpenGL ES 3.0) context";
+#else
+constexpr int kProfile = SDL_GL_CONTEXT_PROFILE_CORE, kMajor = 3, kMinor = 3;
+constexpr const char* kContextName = "an OpenGL 3.3 context";
+#endif
+
 SDL_Window* TryCreate(const WindowOptions& o, int samples) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kProfile);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kMinor);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -66,6 +75,11 @@ std::string InvisibleDriverProblem(std::string_view driver, const char* requeste
 SdlWindow::~SdlWindow() { Close(); }
 
 bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
+  // Touches and the mouse stay apart: a finger is a finger (no mouse events
+  // made from it, which on a phone would press the UI twice) and the mouse
+  // is the mouse (the input back end lets it stand in for finger 0 itself).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
@@ -91,7 +105,7 @@ bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
-    error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+    error = std::string("cannot create ") + kContextName + ": " + SDL_GetError();
     SDL_DestroyWindow(window);
     return false;
   }
@@ -112,7 +126,13 @@ void SdlWindow::Close() {
 std::uint32_t SdlWindow::windowId() const { return window_ ? SDL_GetWindowID(static_cast<SDL_Window*>(window_)) : 0; }
 
 void SdlWindow::SetSwapInterval(int interval) {
+#ifdef __EMSCRIPTEN__
+  // The browser shows a frame per display refresh whatever is asked; SDL
+  // would turn "no vertical sync" into a setTimeout loop instead.
+  (void)interval;
+#else
   if (window_) SDL_GL_SetSwapInterval(interval > 0 ? 1 : 0);
+#endif
 }
 
 void SdlWindow::Swap() {
@@ -122,6 +142,16 @@ void SdlWindow::Swap() {
 void SdlWindow::DrawableSize(int& width, int& height) const {
   width = height = 0;
   if (window_) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
+void SdlWindow::PointScale(float& x, float& y) const {
+  x = y = 1;
+  if (!window_) return;
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &pw, &ph);
+  if (w > 0 && pw > 0) x = static_cast<float>(pw) / static_cast<float>(w);
+  if (h > 0 && ph > 0) y = static_cast<float>(ph) / static_cast<float>(h);
 }
 
 }  // namespace lh::sdl

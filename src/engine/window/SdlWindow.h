@@ -24,7 +24,8 @@ struct WindowOptions {
 std::string InvisibleDriverProblem(std::string_view driver, const char* requested, const char* display,
                                    const char* wayland);
 
-// The desktop window with its OpenGL 3.3 core context. One per run.
+// The game's window with its GL context: OpenGL 3.3 core on the desktop,
+// OpenGL ES 3.0 (WebGL 2) on the page's canvas in a browser. One per run.
 //
 // Open refuses a window nobody would see (InvisibleDriverProblem): a game
 // that runs invisibly at full speed and exits 0 hides a broken set-up. To
@@ -45,6 +46,9 @@ class SdlWindow {
   void Swap();
   // Size of the drawable in pixels (differs from the window size on high-density screens).
   void DrawableSize(int& width, int& height) const;
+  // Drawable pixels per window unit, the unit of mouse positions (2 on a
+  // screen of double density, the browser's devicePixelRatio in a page).
+  void PointScale(float& x, float& y) const;
   int msaaSamples() const { return msaaSamples_; }
   std::uint32_t windowId() const;  // SDL's id of the window, in its window events; 0 when closed
 

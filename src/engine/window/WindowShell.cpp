@@ -94,6 +94,14 @@ int WatchWindow(void* userdata, SDL_Event* e) {
   return 0;
 }
 
+// The browser calls each frame at the display's refresh itself; a wait in
+// the frame would only block the page.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPaceBySleeping = false;
+#else
+constexpr bool kPaceBySleeping = true;
+#endif
+
 #ifdef __EMSCRIPTEN__
 // The page's word: touch points, or a coarse primary pointer (a finger).
 bool BrowserHasTouchScreen() {
@@ -177,6 +185,9 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   m.uiRenderer.SetTextures(&m.worldRenderer);
   m.input = std::make_unique<sdl::SdlInput>(m.height);
   m.input->SetWindowSize(m.width, m.height);
+  float scaleX = 1, scaleY = 1;
+  m.window.PointScale(scaleX, scaleY);
+  m.input->SetPointScale(scaleX, scaleY);
   m.held = std::make_unique<HeldInput>(*m.input);
   if (!input.backend()) {
     input.SetBackend(m.held.get());
@@ -227,7 +238,7 @@ float WindowShell::Pace(const World& world) {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   const Application* app = world.GetSystem<Application>();
   const int target = app ? app->targetFrameRate() : -1;
-  if (target > 0) {
+  if (kPaceBySleeping && target > 0) {
     const double frame = 1.0 / target;
     for (;;) {
       const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastTick) / frequency;
@@ -250,7 +261,9 @@ ShellFrame WindowShell::Frame(World& world, float dt) {
   if (m.visibility.Paused()) {
     // Nobody sees the battle, so it does not go on: sleep until the desktop
     // has news (shown, restored, closed), keep the input for the frame back.
+#ifndef __EMSCRIPTEN__  // a hidden page gets no frames from the browser anyway, and must never block
     SDL_WaitEventTimeout(nullptr, m.pausedWaitMs);
+#endif
     if (m.inputIsOurs) {
       m.held->Hold(next);
     } else {

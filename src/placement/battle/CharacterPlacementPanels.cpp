@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "common/CharConv.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -107,7 +108,7 @@ void CharacterPlacement::setStats(int index) {
 std::string CharacterPlacement::StatText(float value) {
   // The shortest text that reads back as the same float: 10, 2.5, 0.1.
   char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  const auto [end, error] = lh::ToChars(text, text + sizeof text, value);
   return error == std::errc() ? std::string(text, end) : std::string();
 }
 

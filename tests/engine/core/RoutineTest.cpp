@@ -42,6 +42,25 @@ class Sequencer : public Component {
     co_await Inner();
     Note("outer done");
   }
+  Routine Deep() {
+    co_await Outer();
+    Note("deep done");
+  }
+  Routine NoWaits() {
+    Note("no waits");
+    co_return;
+  }
+  Routine AfterNoWaits() {
+    co_await NoWaits();
+    Note("after no waits");
+    co_await NoWaits();
+    co_await NextFrame();
+    Note("next");
+  }
+  Routine RethrowsNested() {
+    co_await Throws();
+    Note("never");
+  }
   Routine Throws() {
     co_await NextFrame();
     throw std::runtime_error("boom");
@@ -171,6 +190,27 @@ TEST_F(RoutineTest, NestedRoutineRunsAsAStep) {
   seq->StartRoutine(seq->Outer());
   w.StepSeconds(0.2);
   EXPECT_EQ(seq->log, (std::vector<std::string>{"inner@0", "inner done@6", "outer done@6"}));
+  EXPECT_EQ(w.world.RoutineCount(), 0u);
+}
+
+// A nested step that ends hands straight back to its parent: the parent goes
+// on in the same frame, before the routines after it in the list, however
+// deep the chain and whether or not the step ever waited.
+TEST_F(RoutineTest, AParentGoesOnAtOnceWhenItsNestedStepEnds) {
+  seq->StartRoutine(seq->Deep());
+  seq->StartRoutine(seq->GameWait(0.1));
+  seq->StartRoutine(seq->AfterNoWaits());
+  w.StepSeconds(0.2);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"inner@0", "begin@0", "no waits@0", "after no waits@0",
+                                                "no waits@0", "next@1", "inner done@6", "outer done@6",
+                                                "deep done@6", "game@6"}));
+  EXPECT_EQ(w.world.RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, AnExceptionInANestedStepReachesTheFrameThroughItsParent) {
+  seq->StartRoutine(seq->RethrowsNested());
+  EXPECT_THROW(w.Step(), std::runtime_error);
+  EXPECT_TRUE(seq->log.empty());
   EXPECT_EQ(w.world.RoutineCount(), 0u);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/render/gl/GlRenderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/ShaderPrelude.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ bool Check(unsigned id, GLenum status, GetStatus getStatus, GetLog getLog, void 
 }
 
 unsigned Compile(GLenum kind, const char* body, std::string& error) {
-  const std::string source = std::string("#version 330 core\n") + body;
+  const std::string source = std::string(kShaderPrelude) + body;
   const char* text = source.c_str();
   const unsigned shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);

@@ -143,8 +143,8 @@ class GlRenderer {
 };
 
 // The renderer's shader bodies, without their version line (the renderer
-// prefixes "#version 330 core"; the same bodies must also compile as
-// "#version 300 es").
+// puts kShaderPrelude of ShaderPrelude.h ahead of them: "#version 330 core"
+// on the desktop, "#version 300 es" and default precisions in the browser).
 struct ShaderSource {
   const char* name;
   bool fragment;

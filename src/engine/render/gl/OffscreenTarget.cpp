@@ -1,7 +1,6 @@
 #include "engine/render/gl/OffscreenTarget.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,7 +49,7 @@ bool OffscreenTarget::Ensure(Kind kind, int width, int height, int samples) {
   } else {
     glGenRenderbuffers(1, &colour_);
     glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, given, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, given, kWindowColourFormat, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
   }
   glGenRenderbuffers(1, &depth_);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/render/gl/ShaderPrelude.h"
+
 namespace lh::gl {
 namespace {
 
@@ -32,7 +34,7 @@ bool UiPainter::Init(const std::string& fontPath, std::string& error) {
   }
   if (!font) font = io.Fonts->AddFontDefault();
   font_ = font;
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+  if (!ImGui_ImplOpenGL3_Init(kUiShaderVersion)) {
     error = "cannot start the UI renderer";
     ImGui::DestroyContext();
     return false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/ShaderPrelude.h"
 
 namespace lh::gl {
 namespace {
@@ -24,7 +25,7 @@ TEST(Shaders, CompileAsOpenGlEs3) {
   for (const ShaderSource& source : ShaderSources()) {
     SCOPED_TRACE(source.name);
     const fs::path file = dir / source.name;  // the extension names the stage
-    std::ofstream(file) << "#version 300 es\n" << source.body;
+    std::ofstream(file) << kEsShaderPrelude << source.body;  // as the browser build compiles them
     const fs::path log = dir / "log.txt";
     const int status = std::system(("glslangValidator '" + file.string() + "' >'" + log.string() + "' 2>&1").c_str());
     std::ifstream in(log);
