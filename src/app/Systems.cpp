@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/PageQuery.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/StateDump.h"
 #include "engine/core/Log.h"
@@ -52,9 +53,11 @@ struct Systems::Impl {
     world.AddSystem(&application);
     world.AddSystem(&graphics);
     world.AddSystem(&prefsSystem);
+    SetQueriedWorld(&world);
   }
 
   ~Impl() {
+    if (QueriedWorld() == &world) SetQueriedWorld(nullptr);
     // The objects go while their systems are still there to be told.
     world.Clear();
     for (lh::WorldSystem* s : std::initializer_list<lh::WorldSystem*>{&prefsSystem, &graphics, &application, &nav,
@@ -123,14 +126,7 @@ nlohmann::json Systems::Dump() const {
                     {"interactable", c.interactable}});
   dump["controls"] = std::move(list);
 
-  nlohmann::json prefs = nlohmann::json::object();
-  for (const auto& [key, value] : impl_->prefs.Entries()) {
-    if (const int* i = std::get_if<int>(&value))
-      prefs[key] = *i;
-    else
-      prefs[key] = lh::FloatToJson(std::get<float>(value));
-  }
-  dump["prefs"] = std::move(prefs);
+  dump["prefs"] = StoredSettingsJson(impl_->prefs);
 
   dump["masterVolume"] = lh::FloatToJson(impl_->audio.masterVolume());
   dump["targetFrameRate"] = impl_->application.targetFrameRate();
