@@ -1,0 +1,242 @@
+"""The game's page in the browser, driven as a phone: a mobile viewport, touch
+emulation, and every tap and drag sent as touch events. What to tap is asked
+of the game itself (linehold_query), never guessed in pixels."""
+
+import base64
+import json
+import time
+
+from cdp import CdpError
+
+# Before any of the page's scripts: remembers when the first game frame was
+# drawn (milliseconds since the navigation started). The game's main loop runs
+# in requestAnimationFrame callbacks; after the callback in which the game's
+# frame count first reads 1, that frame has been drawn.
+FIRST_FRAME_HOOK = r"""
+(() => {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.__linehold = {firstFrameMs: null};
+  window.requestAnimationFrame = (callback) => raf((t) => {
+    callback(t);
+    if (window.__linehold.firstFrameMs !== null) return;
+    try {
+      const answer = JSON.parse(Module.ccall('linehold_query', 'string', ['string'], ['{"query":"scene"}']));
+      if (answer.frame >= 1) window.__linehold.firstFrameMs = performance.now();
+    } catch (e) {}
+  });
+})();
+"""
+
+# One question to the game: the request gets the canvas's own pixel ratio
+# (drawable over CSS size), the answer the canvas's place in the page.
+QUERY = r"""
+(() => {
+  if (typeof Module === 'undefined' || typeof Module.ccall !== 'function' || !Module.calledRun)
+    return JSON.stringify({notReady: 'the page has not started the game'});
+  const canvas = Module.canvas || document.querySelector('canvas');
+  const box = canvas.getBoundingClientRect();
+  const request = %s;
+  if (box.width > 0) request.pixelRatio = canvas.width / box.width;
+  const answer = JSON.parse(Module.ccall('linehold_query', 'string', ['string'], [JSON.stringify(request)]));
+  answer.canvas = {left: box.left, top: box.top, width: box.width, height: box.height,
+                   drawableWidth: canvas.width, drawableHeight: canvas.height};
+  return JSON.stringify(answer);
+})()
+"""
+
+
+class CheckFailed(Exception):
+    """A check saw something other than what it waited for."""
+
+
+class Console:
+    """The page's console, exceptions and browser log, in order; a JS exception
+    or a "RuntimeError" anywhere is an error of the run."""
+
+    def __init__(self):
+        self.lines = []
+        self.errors = []
+
+    def __call__(self, method, params):
+        if method == "Runtime.consoleAPICalled":
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
+            self._add(f"console.{params.get('type')}: {text}")
+        elif method == "Runtime.exceptionThrown":
+            details = params.get("exceptionDetails", {})
+            text = details.get("exception", {}).get("description") or details.get("text", "")
+            self._add(f"exception: {text}", error=True)
+        elif method == "Log.entryAdded":
+            entry = params.get("entry", {})
+            self._add(f"log.{entry.get('level')}: {entry.get('text')} {entry.get('url', '')}".rstrip())
+
+    def _add(self, line, error=False):
+        self.lines.append(line)
+        if error or "RuntimeError" in line:
+            self.errors.append(line)
+
+    def write(self, path):
+        with open(path, "w") as f:
+            f.write("\n".join(self.lines) + "\n")
+
+
+class GamePage:
+    def __init__(self, cdp, console, artifacts):
+        self.cdp = cdp
+        self.console = console
+        self.artifacts = artifacts
+        self.viewport = None
+        for domain in ("Page", "Runtime", "Log"):
+            cdp.send(f"{domain}.enable")
+        cdp.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME_HOOK})
+
+    # --- the phone -----------------------------------------------------------------------
+
+    def set_viewport(self, width, height, ratio):
+        """A phone screen of width x height CSS pixels at a device pixel ratio."""
+        portrait = height >= width
+        self.cdp.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True,
+            "screenOrientation": {"type": "portraitPrimary" if portrait else "landscapePrimary",
+                                  "angle": 0 if portrait else 90}})
+        self.cdp.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.viewport = (width, height, ratio)
+
+    def open(self, url, timeout=90):
+        self.cdp.send("Page.navigate", {"url": url})
+        return self.wait_ready(timeout)
+
+    def reload(self, timeout=90):
+        self.cdp.send("Page.reload", {"ignoreCache": True})
+        return self.wait_ready(timeout)
+
+    def wait_ready(self, timeout):
+        time.sleep(0.3)  # the old document may still answer just after a navigation
+        return self.wait("the game to start and draw its first frame",
+                         lambda: (a := self.query({"query": "scene"})).get("frame", 0) >= 1 and a, timeout)
+
+    def first_frame_ms(self):
+        return self.evaluate("window.__linehold && window.__linehold.firstFrameMs")
+
+    # --- questions ----------------------------------------------------------------------
+
+    def evaluate(self, expression):
+        result = self.cdp.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in result:
+            details = result["exceptionDetails"]
+            raise CheckFailed("the page could not run a query: " +
+                              (details.get("exception", {}).get("description") or details.get("text", "")))
+        return result.get("result", {}).get("value")
+
+    def query(self, request):
+        answer = json.loads(self.evaluate(QUERY % json.dumps(request)))
+        return answer
+
+    def scene(self):
+        return self.query({"query": "scene"}).get("scene")
+
+    def obj(self, path, component=None):
+        request = {"query": "object", "path": path}
+        if component:
+            request["component"] = component
+        return self.query(request)
+
+    def state(self, path, component):
+        """The runtime state of a component, or None when its object is not there."""
+        answer = self.obj(path, component)
+        return (answer.get("component") or {}).get("state") if answer.get("found") else None
+
+    def prefs(self):
+        return self.query({"query": "prefs"}).get("prefs", {})
+
+    def wait(self, what, predicate, timeout, interval=0.1):
+        """Polls predicate until it gives something true and returns that; a
+        timeout fails the check with the last thing seen."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while True:
+            try:
+                value = predicate()
+            except CdpError:
+                raise
+            except (KeyError, TypeError, IndexError, ValueError) as e:
+                value, last = None, f"an answer without what was looked for ({e!r})"
+            if value:
+                return value
+            if self.console.errors:
+                raise CheckFailed(f"while waiting for {what}: the page failed: {self.console.errors[0]}")
+            if time.monotonic() >= deadline:
+                seen = last if last is not None else self.query({"query": "scene"})
+                raise CheckFailed(f"no {what} within {timeout:.0f} s (last seen: {seen})")
+            self.cdp.pump(interval)
+
+    def wait_frames(self, count, timeout=30):
+        start = self.query({"query": "scene"})["frame"]
+        self.wait(f"{count} more game frames", lambda: self.query({"query": "scene"})["frame"] >= start + count, timeout)
+
+    def wait_scene(self, name, timeout=60):
+        return self.wait(f'the scene "{name}"', lambda: self.scene() == name, timeout)
+
+    def wait_screen(self, timeout=30):
+        """Until the drawable follows the viewport: CSS size x pixel ratio."""
+        width, height, ratio = self.viewport
+
+        def follows():
+            a = self.query({"query": "scene"})
+            w, h = a["screen"]["width"], a["screen"]["height"]
+            return abs(w - round(width * ratio)) <= 1 and abs(h - round(height * ratio)) <= 1 and a
+        return self.wait(f"a drawable of {width * ratio:g}x{height * ratio:g} pixels", follows, timeout)
+
+    def wait_reachable(self, path, timeout=30):
+        """Until a tap on the object would land on it: active, interactable (when it is
+        a widget) and with nothing drawn over its centre."""
+        def reachable():
+            a = self.obj(path)
+            return a.get("found") and a.get("interactable") is not False and a.get("reachable") and a
+        return self.wait(f'"{path}" on screen and reachable by a tap', reachable, timeout)
+
+    # --- touches --------------------------------------------------------------------------
+
+    def _touch(self, kind, points):
+        self.cdp.send("Input.dispatchTouchEvent", {
+            "type": kind,
+            "touchPoints": [{"x": x, "y": y, "id": 0, "radiusX": 4, "radiusY": 4, "force": 1} for x, y in points]})
+
+    def tap_at(self, x, y):
+        """A finger down and up at a page point, a frame or two apart as a real tap."""
+        self._touch("touchStart", [(x, y)])
+        self.wait_frames(2)
+        self._touch("touchEnd", [])
+        self.wait_frames(2)
+
+    def tap(self, path, timeout=30):
+        a = self.wait_reachable(path, timeout)
+        x, y = a["center"]
+        self.tap_at(a["canvas"]["left"] + x, a["canvas"]["top"] + y)
+
+    def page_point(self, world):
+        """The page point of a ground point, checked to be on screen and clear of the UI."""
+        a = self.query({"query": "point", "world": world})
+        if not a.get("point") or not a.get("onScreen"):
+            raise CheckFailed(f"the ground point {world} is not on the screen: {a}")
+        if a.get("underUi"):
+            raise CheckFailed(f"the ground point {world} lies under \"{a['underUi']}\"")
+        return a["canvas"]["left"] + a["point"][0], a["canvas"]["top"] + a["point"][1]
+
+    def stroke(self, world_points):
+        """A finger drawn over ground points, one point a game frame."""
+        points = [self.page_point(p) for p in world_points]
+        self._touch("touchStart", points[:1])
+        self.wait_frames(1)
+        for point in points[1:]:
+            self._touch("touchMove", [point])
+            self.wait_frames(1)
+        self._touch("touchEnd", [])
+        self.wait_frames(2)
+
+    # --- pictures ----------------------------------------------------------------------
+
+    def screenshot(self, path):
+        data = self.cdp.send("Page.captureScreenshot", {"format": "png"}, timeout=60)["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+        return path
