@@ -31,7 +31,8 @@ FIRST_FRAME_HOOK = r"""
 # (drawable over CSS size), the answer the canvas's place in the page.
 QUERY = r"""
 (() => {
-  if (typeof Module === 'undefined' || typeof Module.ccall !== 'function' || !Module.calledRun)
+  if (window.__lineholdLeft || typeof Module === 'undefined' || typeof Module.ccall !== 'function' ||
+      !Module.calledRun)
     return JSON.stringify({notReady: 'the page has not started the game'});
   const canvas = Module.canvas || document.querySelector('canvas');
   const box = canvas.getBoundingClientRect();
@@ -85,6 +86,7 @@ class GamePage:
         self.console = console
         self.artifacts = artifacts
         self.viewport = None
+        self.last_answer = None  # the last (request, answer) of the game, for failure messages
         for domain in ("Page", "Runtime", "Log"):
             cdp.send(f"{domain}.enable")
         cdp.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME_HOOK})
@@ -102,15 +104,20 @@ class GamePage:
         self.viewport = (width, height, ratio)
 
     def open(self, url, timeout=90):
+        self._leave()
         self.cdp.send("Page.navigate", {"url": url})
         return self.wait_ready(timeout)
 
     def reload(self, timeout=90):
+        self._leave()
         self.cdp.send("Page.reload", {"ignoreCache": True})
         return self.wait_ready(timeout)
 
+    def _leave(self):
+        """Marks the document being left, so its game is not taken for the next one's."""
+        self.evaluate("window.__lineholdLeft = true")
+
     def wait_ready(self, timeout):
-        time.sleep(0.3)  # the old document may still answer just after a navigation
         return self.wait("the game to start and draw its first frame",
                          lambda: (a := self.query({"query": "scene"})).get("frame", 0) >= 1 and a, timeout)
 
@@ -129,6 +136,7 @@ class GamePage:
 
     def query(self, request):
         answer = json.loads(self.evaluate(QUERY % json.dumps(request)))
+        self.last_answer = (request, answer)
         return answer
 
     def scene(self):
@@ -153,6 +161,7 @@ class GamePage:
         timeout fails the check with the last thing seen."""
         deadline = time.monotonic() + timeout
         last = None
+        self.last_answer = None
         while True:
             try:
                 value = predicate()
@@ -165,8 +174,9 @@ class GamePage:
             if self.console.errors:
                 raise CheckFailed(f"while waiting for {what}: the page failed: {self.console.errors[0]}")
             if time.monotonic() >= deadline:
-                seen = last if last is not None else self.query({"query": "scene"})
-                raise CheckFailed(f"no {what} within {timeout:.0f} s (last seen: {seen})")
+                scene = self.query({"query": "scene"}) if not self.last_answer else None
+                seen = last or (f"{self.last_answer[0]} -> {self.last_answer[1]}" if self.last_answer else scene)
+                raise CheckFailed(f"waited {timeout:.0f} s for {what} in vain; last seen: {seen}")
             self.cdp.pump(interval)
 
     def wait_frames(self, count, timeout=30):
@@ -236,7 +246,13 @@ class GamePage:
     # --- pictures ----------------------------------------------------------------------
 
     def screenshot(self, path):
-        data = self.cdp.send("Page.captureScreenshot", {"format": "png"}, timeout=60)["data"]
+        """The page at twice its CSS size at most (780 x 1688 for the portrait
+        phone at DPR 3): sharp enough to read, far fewer bytes than the device's pixels."""
+        params = {"format": "png"}
+        if self.viewport:
+            width, height, ratio = self.viewport
+            params["clip"] = {"x": 0, "y": 0, "width": width, "height": height, "scale": min(1.0, 2 / ratio)}
+        data = self.cdp.send("Page.captureScreenshot", params, timeout=60)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
         return path
