@@ -46,6 +46,32 @@ QUERY = r"""
 """
 
 
+# The stored settings as the browser keeps them: the game's settings folder is
+# an IDBFS mount (/libsdl), written back to IndexedDB after each save, so this
+# is what a reload or a new browser reads. Null until the first save arrives.
+STORED_IN_BROWSER = r"""
+(async () => {
+  const request = (r) => new Promise((done, fail) => { r.onsuccess = () => done(r.result); r.onerror = () => fail(r.error); });
+  const db = await request(indexedDB.open('/libsdl'));
+  try {
+    if (!db.objectStoreNames.contains('FILE_DATA')) return null;
+    const store = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+    const key = (await request(store.getAllKeys())).find((k) => String(k).endsWith('/prefs.json'));
+    if (key === undefined) return null;
+    return new TextDecoder().decode((await request(store.get(key))).contents);
+  } finally {
+    db.close();
+  }
+})()
+"""
+
+
+# What the browser answers a command sent while the page changes documents (a
+# navigation or a reload): worth asking again, not a failure.
+NAVIGATING = ("navigated or closed", "Not attached to an active page", "Cannot find context",
+              "Execution context was destroyed")
+
+
 class CheckFailed(Exception):
     """A check saw something other than what it waited for."""
 
@@ -134,6 +160,17 @@ class GamePage:
                               (details.get("exception", {}).get("description") or details.get("text", "")))
         return result.get("result", {}).get("value")
 
+    def stored_in_browser(self):
+        """The stored settings as IndexedDB holds them, or {} before the first save."""
+        result = self.cdp.send("Runtime.evaluate", {"expression": STORED_IN_BROWSER, "awaitPromise": True,
+                                                     "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise CheckFailed("the browser's storage could not be read: " + str(result["exceptionDetails"]))
+        text = result.get("result", {}).get("value")
+        stored = json.loads(text) if text else {}
+        self.last_answer = ("the stored settings in IndexedDB", stored)
+        return stored
+
     def query(self, request):
         answer = json.loads(self.evaluate(QUERY % json.dumps(request)))
         self.last_answer = (request, answer)
@@ -165,8 +202,10 @@ class GamePage:
         while True:
             try:
                 value = predicate()
-            except CdpError:
-                raise
+            except CdpError as e:
+                if not any(m in str(e) for m in NAVIGATING):
+                    raise
+                value, last = None, f"the page was between documents ({e})"
             except (KeyError, TypeError, IndexError, ValueError) as e:
                 value, last = None, f"an answer without what was looked for ({e!r})"
             if value:
@@ -174,8 +213,7 @@ class GamePage:
             if self.console.errors:
                 raise CheckFailed(f"while waiting for {what}: the page failed: {self.console.errors[0]}")
             if time.monotonic() >= deadline:
-                scene = self.query({"query": "scene"}) if not self.last_answer else None
-                seen = last or (f"{self.last_answer[0]} -> {self.last_answer[1]}" if self.last_answer else scene)
+                seen = last or (f"{self.last_answer[0]} -> {self.last_answer[1]}" if self.last_answer else "nothing")
                 raise CheckFailed(f"waited {timeout:.0f} s for {what} in vain; last seen: {seen}")
             self.cdp.pump(interval)
 

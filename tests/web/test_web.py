@@ -140,8 +140,17 @@ class Run:
         self.shoot("defence")
         page.wait("the victory", lambda: page.state("LevelManager", "LevelManager")["outcome"] == "VICTORY", 240)
         page.wait('"defenceLevel" 2 stored', lambda: page.prefs().get("defenceLevel") == 2, 10)
+        saved = self.wait_saved_in_browser("defenceLevel", 2)
         page.tap("Canvas/HomeButton")
         page.wait_scene("Menu")
+        return saved
+
+    def wait_saved_in_browser(self, key, value):
+        """Until the browser's own storage holds what the game stored."""
+        started = time.monotonic()
+        self.page.wait(f'"{key}" {value} saved in the browser\'s storage',
+                       lambda: self.page.stored_in_browser().get(key) == value, 20)
+        return f'"{key}" {value} in IndexedDB (waited {time.monotonic() - started:.2f} s for it)'
 
     def check_placement(self):
         """Campaign -> level 1 -> troops put on grid cells one tap each -> Battle -> victory, stored."""
@@ -167,6 +176,7 @@ class Run:
         page.wait_reachable("Canvas/EndPanel/Victory/NextButton")
         if page.prefs().get("level") != 1:
             raise CheckFailed(f'"level" should be 1 after the victory; stored: {page.prefs()}')
+        return self.wait_saved_in_browser("level1", 1)
 
     def expect_progress(self):
         prefs = self.page.prefs()
@@ -273,6 +283,7 @@ class Run:
         print(f"FAIL {check.__name__[6:]}: {check.__doc__}\n  {error}", file=sys.stderr)
         if self.page:
             try:
+                time.sleep(1)  # a page between documents takes no picture
                 shot = self.page.screenshot(str(self.artifacts / f"failure-{check.__name__[6:]}.png"))
                 print(f"  screenshot: {shot}", file=sys.stderr)
             except (CdpError, OSError) as e:
