@@ -37,10 +37,13 @@ PLACEMENT_CELLS = [2, 3, 4, 5, 11, 12]
 LEVEL_BUTTON = "Canvas/LevelSelection/Pages/Level page(Clone)/{}"
 
 # The scenario scripts the native scenario tests play to the end of each mode:
-# (scene, script, frames).
+# (scene, script, frames). Not defence_level1_defeat.jsonl: its stroke moves
+# exactly 0.25 m a frame from x 6.0, so its second soldier's 0.5 m falls on the
+# spawn spacing to the last bit, and the wasm build's ground hit (another libm
+# under the camera's projection) lands an ulp the other side: that soldier
+# comes a frame earlier under node (docs/web.md, "Browser tests").
 NODE_SCENARIOS = [
     ("Defence", "tests/scenarios/defence_level1_win.jsonl", 700),
-    ("Defence", "tests/scenarios/defence_level1_defeat.jsonl", 1000),
     ("Meadow", "tests/scenarios/placement_level1_win.jsonl", 900),
     ("Meadow", "tests/scenarios/placement_level1_defeat.jsonl", 600),
 ]
@@ -222,7 +225,10 @@ class Run:
         page.tap(LEVEL_BUTTON.format(0))
         page.wait_scene("Meadow")
         page.wait("the placement set-up", lambda: page.query({"query": "scene"})["time"] >= 1.0, 30)
-        for cell in page.obj("Canvas/GridView/Cells")["children"]:
+        cells = [c for c in page.obj("Canvas/GridView/Cells")["children"] if c.isdigit()]  # and the arrow
+        if len(cells) != 64:
+            raise CheckFailed(f"level 1's grid view should show 8 x 8 cells, not {len(cells)}")
+        for cell in cells:
             page.wait_reachable(f"Canvas/GridView/Cells/{cell}", 10)
         page.wait_reachable("Canvas/Buttons/StartButton")
         page.reload()
