@@ -39,8 +39,8 @@ LEVEL_BUTTON = "Canvas/LevelSelection/Pages/Level page(Clone)/{}"
 # The scenario scripts the native scenario tests play to the end of each mode:
 # (scene, script, frames). Not defence_level1_defeat.jsonl: its stroke moves
 # exactly 0.25 m a frame from x 6.0, so its second soldier's 0.5 m falls on the
-# spawn spacing to the last bit, and the wasm build's ground hit (another libm
-# under the camera's projection) lands an ulp the other side: that soldier
+# spawn spacing to the last bit, and the wasm build's ground hit (most likely
+# another libm under the camera's projection) lands an ulp the other side: that soldier
 # comes a frame earlier under node (docs/web.md, "Browser tests").
 NODE_SCENARIOS = [
     ("Defence", "tests/scenarios/defence_level1_win.jsonl", 700),
