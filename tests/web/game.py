@@ -244,16 +244,17 @@ class GamePage:
 
     # --- touches --------------------------------------------------------------------------
 
-    def _touch(self, kind, points):
+    def touch(self, kind, points):
+        """One touch event ("touchStart", "touchMove", "touchEnd") of the first finger at page points."""
         self.cdp.send("Input.dispatchTouchEvent", {
             "type": kind,
             "touchPoints": [{"x": x, "y": y, "id": 0, "radiusX": 4, "radiusY": 4, "force": 1} for x, y in points]})
 
     def tap_at(self, x, y):
         """A finger down and up at a page point, a frame or two apart as a real tap."""
-        self._touch("touchStart", [(x, y)])
+        self.touch("touchStart", [(x, y)])
         self.wait_frames(2)
-        self._touch("touchEnd", [])
+        self.touch("touchEnd", [])
         self.wait_frames(2)
 
     def tap(self, path, timeout=30):
@@ -273,12 +274,12 @@ class GamePage:
     def stroke(self, world_points):
         """A finger drawn over ground points, one point a game frame."""
         points = [self.page_point(p) for p in world_points]
-        self._touch("touchStart", points[:1])
+        self.touch("touchStart", points[:1])
         self.wait_frames(1)
         for point in points[1:]:
-            self._touch("touchMove", [point])
+            self.touch("touchMove", [point])
             self.wait_frames(1)
-        self._touch("touchEnd", [])
+        self.touch("touchEnd", [])
         self.wait_frames(2)
 
     # --- pictures ----------------------------------------------------------------------

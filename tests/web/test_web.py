@@ -97,12 +97,12 @@ class Run:
         self.page.cdp.send("Page.navigate", {"url": (Path(__file__).parent / "touch_probe.html").as_uri()})
         self.page.wait("the touch probe page", lambda: self.page.evaluate("Array.isArray(window.seen)"), 20)
         drag = [(50 + 20 * i, 60 + 40 * i) for i in range(6)]
-        self.page._touch("touchStart", [(100, 200)])
-        self.page._touch("touchEnd", [])
-        self.page._touch("touchStart", drag[:1])
+        self.page.touch("touchStart", [(100, 200)])
+        self.page.touch("touchEnd", [])
+        self.page.touch("touchStart", drag[:1])
         for p in drag[1:]:
-            self.page._touch("touchMove", [p])
-        self.page._touch("touchEnd", [])
+            self.page.touch("touchMove", [p])
+        self.page.touch("touchEnd", [])
         seen = json.loads(self.page.evaluate("JSON.stringify(window.seen)"))
         seen = [(e["type"], round(e["x"]), round(e["y"])) for e in seen]
         expected = ([("touchstart", 100, 200), ("touchend", 100, 200), ("touchstart", 50, 60)] +
