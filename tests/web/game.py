@@ -262,6 +262,55 @@ class GamePage:
         x, y = a["center"]
         self.tap_at(a["canvas"]["left"] + x, a["canvas"]["top"] + y)
 
+    def drag(self, start, end, steps=4):
+        """A finger drawn in a straight line between page points, one step a game frame."""
+        (x0, y0), (x1, y1) = start, end
+        self.touch("touchStart", [start])
+        self.wait_frames(1)
+        for i in range(1, steps + 1):
+            self.touch("touchMove", [(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)])
+            self.wait_frames(1)
+        self.touch("touchEnd", [])
+        self.wait_frames(2)
+
+    def show_grid_cell(self, cells, index, columns=8, timeout=30):
+        """Pans the grid view under `cells` (a GridWindow over rows of `columns`) until cell
+        `index` is in its window, as a thumb drags across the cells; a grid that fits the
+        screen needs no drag."""
+        column, row = index % columns, index // columns
+        deadline = time.monotonic() + timeout
+        while True:
+            window = self.state(cells, "GridWindow")
+            if window is None or window["shownColumns"] == 0:
+                return  # no window over the cells (a desktop layout): every cell is shown
+            first_col, first_row = window["firstColumn"], window["firstRow"]
+            shown_cols, shown_rows = window["shownColumns"], window["shownRows"]
+            dx = (column - (first_col + shown_cols - 1)) if column >= first_col + shown_cols else min(0, column - first_col)
+            dy = (row - (first_row + shown_rows - 1)) if row >= first_row + shown_rows else min(0, row - first_row)
+            if dx == 0 and dy == 0:
+                return
+            if time.monotonic() > deadline:
+                raise CheckFailed(f"the grid view did not pan to cell {index}: {window}")
+            # The pitch from the shown block's corner cell to its neighbours.
+            corner = first_row * columns + first_col
+            a = self.obj(f"{cells}/{corner}")
+            right = self.obj(f"{cells}/{corner + 1}") if shown_cols > 1 else None
+            below = self.obj(f"{cells}/{corner + columns}") if shown_rows > 1 else None
+            pitch_x = right["center"][0] - a["center"][0] if right else a["rect"]["width"]
+            pitch_y = below["center"][1] - a["center"][1] if below else a["rect"]["height"]
+            # Dragging the cells left brings later columns in; a little over the whole
+            # cells, as a thumb overshoots.
+            move_x = -(dx + 0.3 * (dx > 0) - 0.3 * (dx < 0)) * pitch_x
+            move_y = -(dy + 0.3 * (dy > 0) - 0.3 * (dy < 0)) * pitch_y
+            start = (a["canvas"]["left"] + a["center"][0], a["canvas"]["top"] + a["center"][1])
+            if dx > 0 or dy > 0:  # start from the far side of the block, so the finger stays on the cells
+                count = sum(1 for c in self.obj(cells)["children"] if c.isdigit())  # the window counts the arrow too
+                far_row = min(first_row + shown_rows - 1, (count - 1) // columns)
+                far = self.obj(f"{cells}/{far_row * columns + first_col + shown_cols - 1}")
+                start = (far["canvas"]["left"] + far["center"][0] if dx > 0 else start[0],
+                         far["canvas"]["top"] + far["center"][1] if dy > 0 else start[1])
+            self.drag(start, (start[0] + move_x, start[1] + move_y))
+
     def page_point(self, world):
         """The page point of a ground point, checked to be on screen and clear of the UI."""
         a = self.query({"query": "point", "world": world})

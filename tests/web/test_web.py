@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 from pathlib import Path
 
 from browser import Browser, PageServer
@@ -163,10 +164,12 @@ class Run:
         page.wait_scene("Meadow")
         # The troop buttons and the demo character come in the first 0.7 s.
         page.wait("the placement set-up", lambda: page.query({"query": "scene"})["time"] >= 1.0, 30)
+        page.show_grid_cell("Canvas/GridView/Cells", PLACEMENT_CELLS[0])
         page.wait_reachable(f"Canvas/GridView/Cells/{PLACEMENT_CELLS[0]}")
         self.shoot("placement-placing")
         coins = page.state("Placement", "CharacterPlacement")["coins"]
         for cell in PLACEMENT_CELLS:
+            page.show_grid_cell("Canvas/GridView/Cells", cell)
             page.tap(f"Canvas/GridView/Cells/{cell}")
             page.wait(f"a swordsman bought on cell {cell} ({coins} coins before)",
                       lambda: page.state("Placement", "CharacterPlacement")["coins"] == coins - 10, 10)
@@ -229,6 +232,7 @@ class Run:
         if len(cells) != 64:
             raise CheckFailed(f"level 1's grid view should show 8 x 8 cells, not {len(cells)}")
         for cell in cells:
+            page.show_grid_cell("Canvas/GridView/Cells", int(cell))
             page.wait_reachable(f"Canvas/GridView/Cells/{cell}", 10)
         page.wait_reachable("Canvas/Buttons/StartButton")
         page.reload()
@@ -320,6 +324,9 @@ class Run:
                         raise CheckFailed(f"the page failed: {self.console.errors[0]}")
                 except (CheckFailed, CdpError) as e:
                     self.fail(check, e)
+                    return 1
+                except Exception as e:  # a fault of the driver, or an answer it did not expect
+                    self.fail(check, f"{type(e).__name__}: {e}\n{traceback.format_exc()}")
                     return 1
                 took = time.monotonic() - started
                 print(f"ok   {check.__name__[6:]:<14} {took:5.1f} s  {check.__doc__}" + (f"\n     {note}" if note else ""))
