@@ -19,6 +19,13 @@ Module.preRun.push(function () {
 (function () {
   var running = false;
   var again = false;
+  // A page closed or reloaded while a save is still on its way to IndexedDB
+  // would lose it (under load that takes seconds): the browser asks first.
+  window.addEventListener('beforeunload', function (event) {
+    if (!running && !again) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
   Module.lhSyncStorage = function () {
     if (running) {
       again = true;
