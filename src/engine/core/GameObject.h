@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +17,41 @@
 namespace lh {
 
 class World;
+
+namespace detail {
+
+// Whether a component is a T (of type T or derived from it), as dynamic_cast
+// says, without its walk of the type's bases on every call: the answer for
+// each concrete component type is asked once and kept, indexed by the type's
+// componentIndex. Lookups by a type that is not a component (an interface)
+// and types past the table's end still ask dynamic_cast every time.
+template <typename T>
+class ComponentCast {
+ public:
+  static T* Of(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      const std::uint32_t index = c->Type().componentIndex;
+      if (index < kTypes) {
+        std::uint8_t known = answers_[index].load(std::memory_order_relaxed);
+        if (known == kUnknown) {
+          known = dynamic_cast<T*>(c) ? kIsA : kIsNot;
+          answers_[index].store(known, std::memory_order_relaxed);
+        }
+        // Component is a single, non-virtual base of every component type, so
+        // the static cast adjusts the pointer exactly as dynamic_cast would.
+        return known == kIsA ? static_cast<T*>(c) : nullptr;
+      }
+    }
+    return dynamic_cast<T*>(c);
+  }
+
+ private:
+  static constexpr std::uint32_t kTypes = 1024;  // far above the game's component types
+  enum : std::uint8_t { kUnknown = 0, kIsA = 1, kIsNot = 2 };
+  static inline std::atomic<std::uint8_t> answers_[kTypes] = {};
+};
+
+}  // namespace detail
 
 // An object's components, in the order they were added.
 using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator<std::unique_ptr<Component>>>;
@@ -95,14 +132,14 @@ T* GameObject::AddComponent() {
 template <typename T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+    if (T* t = detail::ComponentCast<T>::Of(c.get())) return t;
   return nullptr;
 }
 
 template <typename T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+    if (T* t = detail::ComponentCast<T>::Of(c.get())) out.push_back(t);
 }
 
 template <typename T>

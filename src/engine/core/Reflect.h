@@ -451,6 +451,7 @@ TypeInfo BuildTypeInfo() {
   TypeInfo info;
   if constexpr (std::is_base_of_v<Component, T>) {
     info.category = TypeCategory::Component;
+    info.componentIndex = NextComponentIndex();
     info.hooks = HookMask<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       info.createComponent = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };

@@ -182,6 +182,9 @@ enum HookFlags : std::uint32_t {
   kHookFixedUpdate = 4,
 };
 
+// The next component type's componentIndex (thread-safe).
+std::uint32_t NextComponentIndex();
+
 struct TypeInfo {
   std::string name;
   TypeCategory category = TypeCategory::Record;
@@ -191,6 +194,10 @@ struct TypeInfo {
   std::uint32_t hooks = 0;             // components: HookFlags
   int startOrder = 0;                  // components: lower starts first among those pending together
   const TypeInfo* base = nullptr;      // the reflected base type, if any
+  // Components: a small number of the type's own, 1, 2, ... in the order the
+  // types are first used (0 for resources and records). Component lookups
+  // index their per-type answers with it.
+  std::uint32_t componentIndex = 0;
 
   std::unique_ptr<Component> (*createComponent)() = nullptr;
   std::unique_ptr<Resource> (*createResource)() = nullptr;

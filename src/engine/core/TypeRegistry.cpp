@@ -1,8 +1,14 @@
 #include "engine/core/TypeRegistry.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace lh {
+
+std::uint32_t NextComponentIndex() {
+  static std::atomic<std::uint32_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void TypeRegistry::Add(const TypeInfo& type) {
   if (const TypeInfo* existing = Find(type.name)) {

@@ -12,7 +12,18 @@ namespace {
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
+std::vector<GridLayoutGroup*>& Alive() {
+  static std::vector<GridLayoutGroup*> alive;
+  return alive;
+}
+
 }  // namespace
+
+GridLayoutGroup::GridLayoutGroup() { Alive().push_back(this); }
+
+GridLayoutGroup::~GridLayoutGroup() { std::erase(Alive(), this); }
+
+const std::vector<GridLayoutGroup*>& GridLayoutGroup::AllAlive() { return Alive(); }
 
 void GridLayoutGroup::SetLayout() {
   const auto* self = GetComponent<RectTransform>();

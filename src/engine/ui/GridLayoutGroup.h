@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "common/Vec2.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/TextAnchor.h"
@@ -58,7 +60,17 @@ class GridLayoutGroup : public Component {
   GridConstraint constraint = GridConstraint::Flexible;
   int constraintCount = 2;
 
+  GridLayoutGroup();
+  ~GridLayoutGroup() override;
+  GridLayoutGroup(const GridLayoutGroup&) = delete;
+  GridLayoutGroup& operator=(const GridLayoutGroup&) = delete;
+
   void SetLayout();
+
+  // Every GridLayoutGroup that exists, in any world or template or none yet,
+  // in no order: the UI system picks its world's from these instead of
+  // walking every object of the scene twice a frame.
+  static const std::vector<GridLayoutGroup*>& AllAlive();
 
   static void Describe(TypeBuilder<GridLayoutGroup>& t) {
     t.Name("GridLayoutGroup");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -90,8 +91,22 @@ void UiSystem::SceneUnloaded(World&) {
 
 void UiSystem::UpdateLayouts() {
   if (!world_) return;
+  // The groups on this world's active objects, in the order a walk of the
+  // objects finds them (creation order, then component order), so that a
+  // group inside another is laid out after it.
   layouts_.clear();
-  world_->FindObjectsOfType<GridLayoutGroup>(layouts_);
+  for (GridLayoutGroup* g : GridLayoutGroup::AllAlive())
+    if (g->InWorld() && g->gameObject().GetWorld() == world_ && g->gameObject().ActiveInHierarchy())
+      layouts_.push_back(g);
+  if (layouts_.size() > 1) {
+    auto place = [](const GridLayoutGroup* g) {
+      const auto& components = g->gameObject().Components();
+      const auto at = std::find_if(components.begin(), components.end(), [g](const auto& c) { return c.get() == g; });
+      return std::pair(g->gameObject().Id(), at - components.begin());
+    };
+    std::sort(layouts_.begin(), layouts_.end(),
+              [&place](const GridLayoutGroup* a, const GridLayoutGroup* b) { return place(a) < place(b); });
+  }
   for (GridLayoutGroup* g : layouts_)
     if (g->Enabled()) g->SetLayout();
 }

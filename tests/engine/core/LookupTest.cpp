@@ -8,6 +8,25 @@ namespace {
 class Marker : public Component {};
 class OtherMarker : public Component {};
 
+// A small family for the type lookups: a derived type, an interface that is
+// not a component, and a type whose Component part does not sit at its start
+// (so a wrong pointer adjustment shows).
+class Soldier : public Component {};
+class Veteran : public Soldier {};
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual std::string Say() const = 0;
+};
+class Herald : public Veteran, public Speaker {
+ public:
+  std::string Say() const override { return "herald"; }
+};
+class Crier : public Speaker, public Soldier {
+ public:
+  std::string Say() const override { return "crier"; }
+};
+
 std::vector<std::string> Names(const std::vector<GameObject*>& objects) {
   std::vector<std::string> names;
   for (const GameObject* o : objects) names.push_back(o->Name());
@@ -82,6 +101,55 @@ TEST(ObjectLookup, FindsByTypeNameAndChild) {
   EXPECT_EQ(root->transform().Find("a1"), nullptr) << "direct children only";
   EXPECT_EQ(a1->GetComponentInParent<OtherMarker>(), root->GetComponent<OtherMarker>());
   EXPECT_EQ(a1->Path(), "root/a/a1");
+}
+
+// A lookup by type finds the first component that is of that type or derives
+// from it, in component order, whatever types the same lookup met before on
+// other objects.
+TEST(ObjectLookup, FindsComponentsByTypeOrBaseInComponentOrder) {
+  test::TestWorld w;
+  GameObject* plain = w.world.CreateObject("plain");
+  Soldier* plainSoldier = plain->AddComponent<Soldier>();
+  GameObject* o = w.world.CreateObject("o");
+  Marker* marker = o->AddComponent<Marker>();
+  Crier* crier = o->AddComponent<Crier>();
+  Veteran* veteran = o->AddComponent<Veteran>();
+  Soldier* soldier = o->AddComponent<Soldier>();
+  Herald* herald = o->AddComponent<Herald>();
+
+  // Asked twice in a row: the second answer comes from what the first learnt.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(plain->GetComponent<Soldier>(), plainSoldier);
+    EXPECT_EQ(plain->GetComponent<Veteran>(), nullptr) << "a base is not one of its derived types";
+    EXPECT_EQ(o->GetComponent<Soldier>(), crier) << "the first in component order";
+    EXPECT_EQ(o->GetComponent<Crier>(), crier);
+    EXPECT_EQ(o->GetComponent<Veteran>(), veteran);
+    EXPECT_EQ(o->GetComponent<Herald>(), herald);
+    EXPECT_EQ(o->GetComponent<OtherMarker>(), nullptr);
+    ASSERT_NE(o->GetComponent<Speaker>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Speaker>()->Say(), "crier") << "an interface that is not a component";
+    EXPECT_EQ(o->GetComponent<Component>(), marker);
+
+    std::vector<Soldier*> soldiers;
+    o->GetComponents(soldiers);
+    EXPECT_EQ(soldiers, (std::vector<Soldier*>{crier, veteran, soldier, herald}));
+    std::vector<Speaker*> speakers;
+    o->GetComponents(speakers);
+    EXPECT_EQ(speakers, (std::vector<Speaker*>{crier, herald}));
+    std::vector<Veteran*> veterans;
+    o->GetComponents(veterans);
+    EXPECT_EQ(veterans, (std::vector<Veteran*>{veteran, herald}));
+  }
+
+  // A component destroyed this frame is found until the frame ends.
+  w.world.Destroy(crier);
+  EXPECT_EQ(o->GetComponent<Soldier>(), crier);
+  w.Step();
+  EXPECT_EQ(o->GetComponent<Soldier>(), veteran);
+  EXPECT_EQ(o->GetComponent<Speaker>()->Say(), "herald");
+  o->AddComponent<Crier>();
+  EXPECT_EQ(o->GetComponent<Soldier>(), veteran) << "a new component comes last";
 }
 
 TEST(TransformHierarchy, ParentingKeepsWorldPoseAndSiblingOrder) {

@@ -160,5 +160,32 @@ TEST_F(GridLayoutTest, TheUiSystemLaysOutEachFrame) {
   ExpectRect(cells[1]->ScreenRect(), Rect(300, 325, 60, 60));
 }
 
+// One pass of the UI system lays out a group before the groups inside it,
+// whatever order the groups were made in, and leaves groups on inactive
+// objects alone.
+TEST_F(GridLayoutTest, TheUiSystemLaysOutOuterGroupsFirstAndOnlyActiveOnes) {
+  w.world.DestroyImmediate(grid);  // the panel's group comes back after the inner one
+  GameObject* inner = Widget("Inner", panel, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), Vec2(), Vec2(1, 1));
+  auto* innerGrid = inner->AddComponent<GridLayoutGroup>();
+  innerGrid->cellSize = Vec2(50, 50);  // flexible: as many columns as the width the outer group gives it
+  std::vector<RectTransform*> cells;
+  for (const char* name : {"a", "b"})
+    cells.push_back(Widget(name, inner, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), Vec2(), Vec2(1, 1))->GetComponent<RectTransform>());
+  grid = panel->AddComponent<GridLayoutGroup>();
+  grid->cellSize = Vec2(200, 200);
+
+  GameObject* canvas = &panel->transform().Parent()->gameObject();
+  GameObject* hidden = Widget("Hidden", canvas, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), Vec2(), Vec2(400, 400));
+  hidden->AddComponent<GridLayoutGroup>()->cellSize = Vec2(30, 30);
+  RectTransform* hiddenCell = Widget("c", hidden, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), Vec2(), Vec2(1, 1))->GetComponent<RectTransform>();
+  hidden->SetActive(false);
+
+  ui.UpdateLayouts();
+  ExpectRect(inner->GetComponent<RectTransform>()->ScreenRect(), Rect(300, 250, 200, 200));
+  ExpectRect(cells[0]->ScreenRect(), Rect(300, 400, 50, 50));
+  ExpectRect(cells[1]->ScreenRect(), Rect(350, 400, 50, 50));
+  EXPECT_EQ(hiddenCell->sizeDelta, Vec2(1, 1)) << "a group on an inactive object is not laid out";
+}
+
 }  // namespace
 }  // namespace lh
