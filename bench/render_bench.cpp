@@ -367,8 +367,7 @@ void BM_BattleHud(benchmark::State& state) {
 BENCHMARK(BM_BattleHud)->Unit(benchmark::kMillisecond);
 
 // A whole frame as the window shows it: world, HUD and the swap.
-void BM_BattleFrame(benchmark::State& state) {
-  Game& battle = TheBattle();
+void DrawWholeFrames(benchmark::State& state, Game& battle) {
   Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
   gpu.window.SetSwapInterval(0);
@@ -383,25 +382,14 @@ void BM_BattleFrame(benchmark::State& state) {
   }
   Report(state, mainMs);
 }
+
+void BM_BattleFrame(benchmark::State& state) { DrawWholeFrames(state, TheBattle()); }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
 
 // A placement battle's whole frame (world, health bars and HUD, the swap) at
 // 10 and 250 troops a side: the draws should not follow the troops.
 void BM_PlacementBattleFrame(benchmark::State& state) {
-  Game& battle = ThePlacementBattle(static_cast<int>(state.range(0)));
-  Gpu& gpu = TheGpu();
-  if (!Start(state, battle)) return;
-  gpu.window.SetSwapInterval(0);
-  double mainMs = 0;
-  for (auto _ : state) {
-    const double started = ThreadMs();
-    gpu.DrawWorld(*battle.world, false);
-    gpu.DrawHud(*battle.world);
-    gpu.window.Swap();
-    glFinish();
-    mainMs += ThreadMs() - started;
-  }
-  Report(state, mainMs);
+  DrawWholeFrames(state, ThePlacementBattle(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_PlacementBattleFrame)->ArgName("per_side")->Arg(10)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
 
