@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
@@ -568,10 +569,21 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
     unitTimes.push_back(s.units);
     navTimes.push_back(s.nav);
   };
+  // Each timed step's place, time, split and crowd, for the slowest steps'
+  // list printed with LINEHOLD_SLOW_STEPS set.
+  struct StepRecord {
+    std::size_t step;  // 1: the first step after the wake
+    double ms;
+    StepSplit split;
+    int units, searching;
+  };
+  std::vector<StepRecord> records;
+  records.reserve(steps + 1);
   if (withFirst) {
     times.push_back(firstMs);
     cpuTimes.push_back(firstMs);  // one thread, not preempted much: wall time stands in
     addSplit(battle.Split());
+    records.push_back({1, firstMs, battle.Split(), atStart.Units(), atStart.Units()});
   }
   long long unitSteps = 0, searches = 0, allocations = 0, mallocs = 0;
   int peakArrows = 0, peakSearches = 0;
@@ -594,10 +606,23 @@ void BM_PlacementBattleSteps(benchmark::State& state) {
     mallocs += bench::g_mallocs - m0;
     times.push_back(Ms(end - start));
     addSplit(battle.Split());
+    records.push_back({records.size() + (withFirst ? 1 : 2), times.back(), battle.Split(), units, c.searching});
     unitSteps += units;
     peakArrows = std::max(peakArrows, battle.Count().arrows);
   }
   if (withFirst) unitSteps += atStart.Units();
+  if (std::getenv("LINEHOLD_SLOW_STEPS") != nullptr) {
+    // The slowest 2 % of the steps (those at and above the 98th percentile),
+    // slowest first: which step of the battle, where its time went, and how
+    // many units stood and searched at its start. A step slow in one run only
+    // was preempted; one slow in every run is the battle's own.
+    std::sort(records.begin(), records.end(), [](const StepRecord& a, const StepRecord& b) { return a.ms > b.ms; });
+    records.resize(std::max<std::size_t>(records.size() / 50, 1));
+    std::fprintf(stderr, "slowest steps: step ms units nav physics rest | alive searching\n");
+    for (const StepRecord& r : records)
+      std::fprintf(stderr, "%zu %.2f %.2f %.2f %.2f %.2f | %d %d\n", r.step, r.ms, r.split.units, r.split.nav,
+                   r.split.physics, r.split.rest, r.units, r.searching);
+  }
   const BattleCounts atEnd = battle.Count();
   double total = 0, cpuTotal = 0;
   for (double t : times) total += t;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -77,10 +79,40 @@ struct NavSystem::Impl {
       out = memo.found;
       return true;
     }
-    if (!Nearest(p, extents, ref, out)) return false;
+    SharedPoint& shared = sharedPoints[SlotOf(p)];
+    if (shared.mesh != 0 && shared.mesh == meshGeneration && SameBits(shared.asked, p) &&
+        SameBits(shared.extents, extents)) {
+      ref = shared.ref;
+      out = shared.found;
+    } else {
+      if (!Nearest(p, extents, ref, out)) return false;
+      shared = {p, extents, out, ref, meshGeneration};
+    }
     memo = {p, out, ref, meshGeneration};
     return true;
   }
+  // Nearest mesh points asked for by any agent, one per slot by the point's
+  // bits (a newer point takes the slot). Agents chasing the same enemy ask
+  // for the same place in the same step, and the crowd plans towards the
+  // point that snapping found, so many lookups repeat one already made; the
+  // answer depends only on the point, the box and the mesh (the filter never
+  // changes), so a repeat is answered from here, bit for bit the same.
+  struct SharedPoint {
+    Vec3 asked, extents, found;
+    dtPolyRef ref = 0;
+    unsigned int mesh = 0;  // mesh generation; 0: empty
+  };
+  static constexpr std::size_t kSharedPoints = 2048;  // a power of two
+  static std::size_t SlotOf(Vec3 p) {
+    std::uint32_t bits[3];
+    std::memcpy(bits, &p.x, sizeof(float));
+    std::memcpy(bits + 1, &p.y, sizeof(float));
+    std::memcpy(bits + 2, &p.z, sizeof(float));
+    std::uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    return h & (kSharedPoints - 1);
+  }
+  mutable std::vector<SharedPoint> sharedPoints = std::vector<SharedPoint>(kSharedPoints);
   bool CreateCrowd(int agents, float maxAgentRadius) {
     FreeCrowd();
     crowd = dtAllocCrowd();
