@@ -15,6 +15,10 @@
 // AllocationWhileMeasured:
 //   gdb -batch -ex 'break AllocationWhileMeasured' -ex run -ex bt --args
 //       build-xxx/bench/placement_bench --benchmark_filter=BattleSteps/per_side:100
+//
+// To see which steps of a battle are the slowest and where their time went,
+// set LINEHOLD_SLOW_STEPS=1: each BattleSteps battle then lists its slowest
+// 2 % on stderr.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
