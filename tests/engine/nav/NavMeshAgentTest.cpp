@@ -375,17 +375,22 @@ TEST(NavMeshAgent, ChasesAMovingTargetUntilWithinStoppingDistance) {
 }
 
 // A place asked for again after the mesh was rebuilt is looked up on the new
-// mesh: here the block now stands on it, so the agent goes to its edge.
+// mesh: here the block now stands on it, so the agent goes to its edge. So is
+// the same place asked by an agent that never asked for it before, though
+// another agent's lookup of it on the old mesh is still remembered.
 TEST(NavMeshAgent, SamePlaceAskedAgainAfterARebuildIsFoundOnTheNewMesh) {
   NavWorld n;
   ASSERT_TRUE(n.BuildField());
   NavMeshAgent* a = n.Agent(Vec3(-10, 0, 0));
+  NavMeshAgent* b = n.Agent(Vec3(-10, 0, 5));
   const Vec3 spot(0.5f, 0, 0.5f);
   ASSERT_TRUE(a->SetDestination(spot));
   EXPECT_LT(FlatDistance(a->destination(), spot), 1e-3f);
   n.w.Step(5);
 
   ASSERT_TRUE(n.BuildField({kBlock}));
+  ASSERT_TRUE(b->SetDestination(spot));
+  EXPECT_FALSE(InsideBlock(b->destination(), 0.4f));
   ASSERT_TRUE(a->SetDestination(spot));
   EXPECT_FALSE(InsideBlock(a->destination(), 0.4f));
   EXPECT_TRUE(n.StepUntil([&] { return !a->hasPath(); }, 10.0));
