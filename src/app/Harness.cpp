@@ -1,6 +1,7 @@
 #include "app/Harness.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/Modes.h"
 #include "app/OutputFile.h"
@@ -103,6 +105,33 @@ bool WriteDump(const std::string& file, const nlohmann::json& dump) {
 
 }  // namespace
 
+// One frame's real times for --frame-stats, in ms: from the start of the
+// frame before to this one's start (the display's pace in a browser), the
+// whole frame, and the shell's parts of it (WindowShell::FrameTimes).
+struct FrameStat {
+  long frame = 0;
+  double intervalMs = 0, frameMs = 0, stepMs = 0, drawMs = 0, swapMs = 0;
+};
+
+bool WriteFrameStats(const std::string& file, const std::vector<FrameStat>& stats) {
+  OutputFile out;
+  if (out.Open(file, "the frame statistics")) {
+    std::string text = "frame,interval_ms,frame_ms,step_ms,draw_ms,swap_ms\n";
+    char line[160];
+    for (const FrameStat& f : stats) {
+      std::snprintf(line, sizeof line, "%ld,%.3f,%.3f,%.3f,%.3f,%.3f\n", f.frame, f.intervalMs, f.frameMs, f.stepMs,
+                    f.drawMs, f.swapMs);
+      text += line;
+    }
+    out.Write(text);
+  }
+  if (!out.Close()) {
+    Error(out.Error());
+    return false;
+  }
+  return true;
+}
+
 // Everything a run owns, in the order it is made; members go in reverse.
 struct Session::Impl {
   Options options;
@@ -120,6 +149,9 @@ struct Session::Impl {
   bool running = false;   // Start succeeded and Finish has not run
   bool over = false;      // a frame said the run ends (closed, quit, a failed trace)
   bool finished = false;  // Finish has run; status is final
+  // --frame-stats: one entry per frame run, and when the last frame began.
+  std::vector<FrameStat> frameStats;
+  std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
 
   // The checks and set-up before the first frame; the exit status when the
   // run cannot start, nothing when it can.
@@ -160,6 +192,10 @@ std::optional<int> Session::Impl::Prepare() {
       Error(e.what());
       return 2;
     }
+  }
+  if (!options.frameStatsFile.empty() && !std::ofstream(options.frameStatsFile, std::ios::app)) {
+    Error(options.frameStatsFile + ": cannot open the frame statistics for writing");
+    return 2;
   }
   if (!options.dumpStateFile.empty() && !std::ofstream(options.dumpStateFile, std::ios::app)) {
     Error(options.dumpStateFile + ": cannot open the state dump for writing");
@@ -244,9 +280,16 @@ bool Session::Start() {
 bool Session::Frame() {
   Impl& m = *impl_;
   if (!m.running || m.over || m.status != 0 || (m.options.frames && m.frame >= *m.options.frames)) return false;
+  using Clock = std::chrono::steady_clock;
+  const auto msBetween = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  const Clock::time_point started = Clock::now();
+  FrameStat stat;
   m.Guard([&] {
     if (m.options.headless) {
       m.world->Step(m.options.dt);
+      stat.stepMs = msBetween(started, Clock::now());
     } else {
       // A scripted windowed run (a screenshot of a scripted scene) keeps the
       // fixed frame time, so it shows what the headless run computes.
@@ -257,8 +300,19 @@ bool Session::Frame() {
         return;
       }
       if (shown == lh::ShellFrame::Paused) return;  // hidden or minimised: no frame of the run
+      const lh::WindowShell::FrameTimes& parts = m.shell->lastFrameTimes();
+      stat.stepMs = parts.stepMs;
+      stat.drawMs = parts.drawMs;
+      stat.swapMs = parts.swapMs;
     }
     ++m.frame;
+    if (!m.options.frameStatsFile.empty()) {
+      stat.frame = m.frame;
+      stat.intervalMs = m.lastFrameStart ? msBetween(*m.lastFrameStart, started) : 0;
+      stat.frameMs = msBetween(started, Clock::now());
+      m.frameStats.push_back(stat);
+    }
+    m.lastFrameStart = started;
     if (m.systems->QuitRequested()) m.over = true;
     if (m.trace && m.trace->Failed()) m.over = true;  // reported at the end; the run is no use without its trace
   });
@@ -280,6 +334,7 @@ int Session::Finish() {
       }
     });
   }
+  if (!m.options.frameStatsFile.empty() && !WriteFrameStats(m.options.frameStatsFile, m.frameStats)) m.status = 1;
   if (!m.options.dumpStateFile.empty() && !WriteDump(m.options.dumpStateFile, m.systems->Dump())) m.status = 1;
   if (m.script) {
     m.script->SetProjector(nullptr);

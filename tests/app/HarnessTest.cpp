@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,10 @@ TEST_F(HarnessTest, TraceAndDumpThatCannotBeWrittenFailTheRunNamingFileAndReason
       {"a full disk under the dump",
        {"--trace", (dir / "t.trace").string(), "--dump-state", "/dev/full"},
        "linehold: /dev/full: cannot write the state dump: No space left on device"},
+      {"a full disk under the frame statistics",
+       {"--trace", (dir / "t.trace").string(), "--dump-state", (dir / "d.json").string(), "--frame-stats",
+        "/dev/full"},
+       "linehold: /dev/full: cannot write the frame statistics: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +229,7 @@ TEST_F(HarnessTest, HelpListsEveryFlag) {
   EXPECT_EQ(r.status, 0);
   for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--seed", "--size", "--input", "--trace",
                            "--dump-state", "--data-dir", "--assets", "--screenshot", "--density", "--touch",
-                           "--check-assets"})
+                           "--check-assets", "--frame-stats"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -374,6 +379,53 @@ TEST_F(HarnessTest, TwoRunsAreByteIdentical) {
   EXPECT_FALSE(traceA.empty());
   EXPECT_EQ(traceA, ReadFile(dir / "b.trace"));
   EXPECT_EQ(dumpA, ReadFile(dir / "b.json"));
+}
+
+// Frame statistics are real times, so they must never reach what a run
+// computes: the trace and the dump are the same with them; the file has a
+// row per frame, in order, each frame's parts within its whole.
+TEST_F(HarnessTest, FrameStatsListEveryFrameAndLeaveTheTraceAlone) {
+  ASSERT_EQ(RunDemo("plain", 120).status, 0);
+  const fs::path stats = dir / "stats.csv";
+  Result r = Run({"--headless", "--scene", "Demo", "--frames", "120", "--input",
+                  (kSource / "tests/scenarios/demo_click.jsonl").string(), "--trace", (dir / "timed.trace").string(),
+                  "--dump-state", (dir / "timed.json").string(), "--data-dir", (dir / "data").string(), "--assets",
+                  (kSource / "assets").string(), "--frame-stats", stats.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "timed.trace"), ReadFile(dir / "plain.trace"));
+  EXPECT_EQ(ReadFile(dir / "timed.json"), ReadFile(dir / "plain.json"));
+
+  std::istringstream in(ReadFile(stats));
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "frame,interval_ms,frame_ms,step_ms,draw_ms,swap_ms");
+  long expected = 1;
+  double previousWhole = 0;
+  for (; std::getline(in, line); ++expected) {
+    SCOPED_TRACE(line);
+    long frame = 0;
+    double interval = -1, whole = -1, step = -1, draw = -1, swap = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%ld,%lf,%lf,%lf,%lf,%lf", &frame, &interval, &whole, &step, &draw, &swap), 6);
+    EXPECT_EQ(frame, expected);
+    EXPECT_GE(step, 0);
+    EXPECT_GE(whole + 0.002, step) << "the step is part of the frame (values are rounded to 1 us)";
+    EXPECT_EQ(draw, 0) << "a headless run draws nothing";
+    EXPECT_EQ(swap, 0);
+    if (frame == 1)
+      EXPECT_EQ(interval, 0) << "the first frame has no frame before it";
+    else
+      EXPECT_GE(interval + 0.002, previousWhole) << "a frame does not start before the one before it ended";
+    previousWhole = whole;
+  }
+  EXPECT_EQ(expected, 121) << "a row for every one of the 120 frames";
+
+  // A folder that does not exist is refused before the first frame.
+  Result bad = Run({"--headless", "--assets", (kSource / "assets").string(), "--frames", "5", "--data-dir",
+                    (dir / "data").string(), "--frame-stats", (dir / "no/such/stats.csv").string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find((dir / "no/such/stats.csv").string() + ": cannot open the frame statistics for writing"),
+            std::string::npos)
+      << bad.err;
 }
 
 TEST_F(HarnessTest, ZeroFramesLoadsTheSceneAndDumpsIt) {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,32 @@ TEST_F(WithoutDisplay, AScreenshotWithoutAFrameIsAnError) {
   EXPECT_NE(log.find("linehold: " + png.string() + ": no frame was drawn to take a screenshot of\n"), std::string::npos)
       << log;
   EXPECT_FALSE(fs::exists(png));
+}
+
+// A drawn frame's statistics split it into the step, drawing and the swap,
+// which together stay within the whole frame.
+TEST_F(WindowedRun, FrameStatsSplitEachDrawnFrame) {
+  const fs::path stats = dir_ / "stats.csv";
+  const int status = RunWindowed("--scene Defence --frames 30 " + DataDir() + " --frame-stats '" + stats.string() + "'",
+                                 dir_ / "log.txt");
+  ASSERT_EQ(status, 0) << ReadAll(dir_ / "log.txt");
+  std::istringstream in(ReadAll(stats));
+  std::string line;
+  std::getline(in, line);  // the header
+  int rows = 0;
+  double drawing = 0;
+  for (; std::getline(in, line); ++rows) {
+    SCOPED_TRACE(line);
+    long frame = 0;
+    double interval = -1, whole = -1, step = -1, draw = -1, swap = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%ld,%lf,%lf,%lf,%lf,%lf", &frame, &interval, &whole, &step, &draw, &swap), 6);
+    EXPECT_GE(step, 0);
+    EXPECT_GE(swap, 0);
+    EXPECT_GE(whole + 0.005, step + draw + swap);
+    drawing += draw;
+  }
+  EXPECT_EQ(rows, 30);
+  EXPECT_GT(drawing, 0) << "a window draws its frames, and that takes time";
 }
 
 // Level 1 with its stroke half drawn (it starts at frame 60): the field, the

@@ -153,6 +153,7 @@ struct WindowShell::Impl {
   bool watching = false;  // WatchWindow is installed on &visibility
   int pausedWaitMs = 250;
   int framesDrawn = 0;
+  FrameTimes times;
   gl::GlRenderer gl;
   gl::OffscreenTarget frame;  // multisampled; unused while anti-aliasing is off
   gl::UiPainter painter;
@@ -230,6 +231,7 @@ void WindowShell::Close() {
 bool WindowShell::audioOpen() const { return impl_->audio.IsOpen(); }
 bool WindowShell::paused() const { return impl_->visibility.Paused(); }
 int WindowShell::framesDrawn() const { return impl_->framesDrawn; }
+const WindowShell::FrameTimes& WindowShell::lastFrameTimes() const { return impl_->times; }
 std::uint32_t WindowShell::windowId() const { return impl_->window.windowId(); }
 
 float WindowShell::Pace(const World& world) {
@@ -277,7 +279,13 @@ ShellFrame WindowShell::Frame(World& world, float dt) {
     InputFrame discard;
     m.input->Poll(next, discard);
   }
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const auto msSince = [frequency](std::uint64_t from) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 / frequency;
+  };
+  std::uint64_t mark = SDL_GetPerformanceCounter();
   world.Step(dt);
+  m.times.stepMs = msSince(mark);
   if (m.input->quitRequested()) return ShellFrame::Closed;
   int w = 0, h = 0;
   if (m.input->TakeResize(w, h)) {
@@ -292,9 +300,13 @@ ShellFrame WindowShell::Frame(World& world, float dt) {
       m.swapInterval = interval;
     }
   }
+  mark = SDL_GetPerformanceCounter();
   Draw(world, dt);
   m.audio.Update(world);
+  m.times.drawMs = msSince(mark);
+  mark = SDL_GetPerformanceCounter();
   m.window.Swap();
+  m.times.swapMs = msSince(mark);
   ++m.framesDrawn;
   return ShellFrame::Drawn;
 }

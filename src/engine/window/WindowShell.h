@@ -64,6 +64,14 @@ class WindowShell {
 
   bool audioOpen() const;
 
+  // Real milliseconds the last drawn frame spent in each part of Frame: the
+  // world's step (input included), drawing (issuing the GL calls; a software
+  // GL may do the work here or at the swap) and the swap.
+  struct FrameTimes {
+    double stepMs = 0, drawMs = 0, swapMs = 0;
+  };
+  const FrameTimes& lastFrameTimes() const;
+
  private:
   void Draw(const World& world, float dt);
 
