@@ -71,6 +71,25 @@ function(lh_web_executables)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set_property(TARGET linehold APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js ${asset_files})
 
+  # The measuring page (scripts/web-speed), built only when asked for: the
+  # game as the shipped page, with a folder of its own packed at /speed (a
+  # generated assets folder and its input scripts) and its command line taken
+  # from the page's address (web/speed-pre.js). The shipped page is untouched.
+  set(LINEHOLD_WEB_SPEED_DIR "" CACHE PATH
+    "Also build linehold-speed.html with this folder packed at /speed (scripts/web-speed); empty: not built")
+  if(LINEHOLD_WEB_SPEED_DIR)
+    add_executable(linehold-speed src/app/main.cpp)
+    target_link_libraries(linehold-speed PRIVATE lh_app lh_warnings)
+    set(speed ${page})
+    list(REMOVE_ITEM speed "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
+    target_link_options(linehold-speed PRIVATE ${speed} "--pre-js=${web}/speed-pre.js"
+      "--preload-file=${LINEHOLD_WEB_SPEED_DIR}@/speed")
+    set_target_properties(linehold-speed PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    file(GLOB_RECURSE speed_files CONFIGURE_DEPENDS ${LINEHOLD_WEB_SPEED_DIR}/*)
+    set_property(TARGET linehold-speed APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js
+      ${web}/speed-pre.js ${speed_files})
+  endif()
+
   # The headless harness under node: the machine's own files (NODERAWFS), so
   # it reads the scripts and assets and writes traces and dumps as the
   # desktop binary does; main's status is node's exit status.
