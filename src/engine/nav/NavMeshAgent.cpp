@@ -29,7 +29,7 @@ void NavMeshAgent::OnDisable() {
 bool NavMeshAgent::SetDestination(Vec3 target) {
   if (!system_ || crowdIndex_ < 0) return false;
   Vec3 onMesh;
-  if (!system_->SnapDestination(*this, target, onMesh)) return false;
+  if (!system_->SnapDestination(target, onMesh)) return false;
   destination_ = onMesh;
   hasDestination_ = true;
   targetDirty_ = true;

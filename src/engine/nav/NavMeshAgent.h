@@ -103,16 +103,6 @@ class NavMeshAgent : public Component {
   // What the crowd was last told, to update its parameters only on change.
   float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedAvoidance_ = true;
-  // The last nearest-mesh-point lookup made for this agent's destination, as
-  // SetDestination snapped it and as the crowd update planned towards it. The
-  // answer depends only on the point asked and the mesh, so a unit told the
-  // same place again (a target standing still) is not looked up again.
-  struct MeshPointMemo {
-    Vec3 asked, found;
-    unsigned int ref = 0;   // the mesh polygon found
-    unsigned int mesh = 0;  // NavSystem's mesh generation it was found on; 0: none
-  };
-  MeshPointMemo snappedMemo_, plannedMemo_;
   // Jam relief: an agent that has hardly moved for a second while it should walk
   // turns its avoidance off for a second.
   float stuckTime_ = 0;

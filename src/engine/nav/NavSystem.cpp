@@ -70,25 +70,18 @@ struct NavSystem::Impl {
     out = V(nearest);
     return true;
   }
-  // Nearest, answered from memo when it holds this very point on this mesh;
-  // a lookup that finds nothing is not remembered.
-  bool Nearest(Vec3 p, Vec3 extents, unsigned int meshGeneration, NavMeshAgent::MeshPointMemo& memo, dtPolyRef& ref,
-               Vec3& out) const {
-    if (memo.mesh != 0 && memo.mesh == meshGeneration && SameBits(memo.asked, p)) {
-      ref = memo.ref;
-      out = memo.found;
-      return true;
-    }
+  // Nearest, answered from the shared points when one holds this very point
+  // and box on this mesh; a lookup that finds nothing is not remembered.
+  bool Nearest(Vec3 p, Vec3 extents, unsigned int meshGeneration, dtPolyRef& ref, Vec3& out) const {
     SharedPoint& shared = sharedPoints[SlotOf(p)];
     if (shared.mesh != 0 && shared.mesh == meshGeneration && SameBits(shared.asked, p) &&
         SameBits(shared.extents, extents)) {
       ref = shared.ref;
       out = shared.found;
-    } else {
-      if (!Nearest(p, extents, ref, out)) return false;
-      shared = {p, extents, out, ref, meshGeneration};
+      return true;
     }
-    memo = {p, out, ref, meshGeneration};
+    if (!Nearest(p, extents, ref, out)) return false;
+    shared = {p, extents, out, ref, meshGeneration};
     return true;
   }
   // Nearest mesh points asked for by any agent, one per slot by the point's
@@ -238,9 +231,9 @@ bool NavSystem::SamplePosition(Vec3 position, float maxDistance, Vec3& hit) cons
   return true;
 }
 
-bool NavSystem::SnapDestination(NavMeshAgent& agent, Vec3 target, Vec3& onMesh) const {
+bool NavSystem::SnapDestination(Vec3 target, Vec3& onMesh) const {
   dtPolyRef ref = 0;
-  return impl_->Nearest(target, settings_.placementExtents, meshGeneration_, agent.snappedMemo_, ref, onMesh);
+  return impl_->Nearest(target, settings_.placementExtents, meshGeneration_, ref, onMesh);
 }
 
 bool NavSystem::PathLength(Vec3 from, Vec3 to, float& length) const {
@@ -426,7 +419,7 @@ void NavSystem::SyncAgent(NavMeshAgent& a, float dt) {
     dtPolyRef ref = 0;
     Vec3 target;
     if (!a.hasDestination_ ||
-        !impl_->Nearest(a.destination_, settings_.placementExtents, meshGeneration_, a.plannedMemo_, ref, target)) {
+        !impl_->Nearest(a.destination_, settings_.placementExtents, meshGeneration_, ref, target)) {
       a.hasDestination_ = false;
       a.hasPath_ = false;
       a.pathPending_ = false;

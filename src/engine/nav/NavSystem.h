@@ -85,7 +85,7 @@ class NavSystem : public WorldSystem {
   void Unregister(NavMeshAgent& agent);
   bool Join(NavMeshAgent& agent);  // into the crowd at the object's position
   void Leave(NavMeshAgent& agent);
-  bool SnapDestination(NavMeshAgent& agent, Vec3 target, Vec3& onMesh) const;
+  bool SnapDestination(Vec3 target, Vec3& onMesh) const;
   bool WarpAgent(NavMeshAgent& agent, Vec3 position);
   bool GrowCrowd();
   void SyncAgent(NavMeshAgent& agent, float dt);
@@ -94,7 +94,7 @@ class NavSystem : public WorldSystem {
   NavSettings settings_;
   std::unique_ptr<Impl> impl_;
   std::vector<NavMeshAgent*> agents_;  // registered agents, any order
-  unsigned int meshGeneration_ = 0;    // counts the meshes built; agents' lookups name the one they were made on
+  unsigned int meshGeneration_ = 0;    // counts the meshes built; a remembered lookup names the one it was made on
   World* world_ = nullptr;             // the world last seen
 };
 
