@@ -38,22 +38,33 @@ float BoundingRadius(MeshShape shape, const Mat4& model) {
   return ShapeRadius(shape) * std::max({ColumnLength(model, 0), ColumnLength(model, 1), ColumnLength(model, 2)});
 }
 
-bool InView(const Mat4& viewProj, MeshShape shape, const Mat4& model) {
+ViewPlanes::ViewPlanes(const Mat4& m) : viewProj(m) {
+  // each plane's normal is row 3 plus or minus row i of the matrix
+  for (int i = 0; i < 3; ++i)
+    for (int side = 0; side < 2; ++side) {
+      const float sign = side == 0 ? 1.0f : -1.0f;
+      const float a = m[3] + sign * m[i], b = m[7] + sign * m[4 + i], c = m[11] + sign * m[8 + i];
+      normalLengths[2 * i + side] = std::sqrt(a * a + b * b + c * c);
+    }
+}
+
+bool InView(const ViewPlanes& planes, MeshShape shape, const Mat4& model) {
   const float radius = BoundingRadius(shape, model);
+  const Mat4& viewProj = planes.viewProj;
   const float x = model[12], y = model[13], z = model[14];
   // clip-space row i at the centre; w + x, w - x, w + y, ... are the six planes, each scaled by its normal's length
   auto row = [&](int i) { return viewProj[i] * x + viewProj[4 + i] * y + viewProj[8 + i] * z + viewProj[12 + i]; };
-  auto normalLength = [&](int i, float sign) {
-    const float a = viewProj[3] + sign * viewProj[i], b = viewProj[7] + sign * viewProj[4 + i],
-                c = viewProj[11] + sign * viewProj[8 + i];
-    return std::sqrt(a * a + b * b + c * c);
-  };
   const float w = row(3);
   for (int i = 0; i < 3; ++i) {
     const float r = row(i);
-    if (w + r < -radius * normalLength(i, 1) || w - r < -radius * normalLength(i, -1)) return false;
+    if (w + r < -radius * planes.normalLengths[2 * i] || w - r < -radius * planes.normalLengths[2 * i + 1])
+      return false;
   }
   return true;
+}
+
+bool InView(const Mat4& viewProj, MeshShape shape, const Mat4& model) {
+  return InView(ViewPlanes(viewProj), shape, model);
 }
 
 void DrawBatches::Clear() {

@@ -60,6 +60,14 @@ float BoundingRadius(MeshShape shape, const Mat4& model);
 // volume. Only what lies wholly outside is refused, so leaving those out keeps
 // the picture and spares their vertices.
 bool InView(const Mat4& viewProj, MeshShape shape, const Mat4& model);
+// The same view with the lengths of its planes' normals worked out once, for a
+// frame's many meshes.
+struct ViewPlanes {
+  explicit ViewPlanes(const Mat4& viewProj);
+  Mat4 viewProj;
+  float normalLengths[6];  // planes w + x, w - x, w + y, w - y, w + z, w - z
+};
+bool InView(const ViewPlanes& planes, MeshShape shape, const Mat4& model);
 
 // Groups a frame's meshes into instanced draws, so that the number of draws
 // follows the kinds of mesh on screen (shape and shading), not their number.

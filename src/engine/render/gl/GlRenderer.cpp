@@ -582,7 +582,7 @@ void GlRenderer::EndFrame() {
   // shape, the blended ones back to front (neighbours of one shape and mode drawn together, so the order holds)
   PrepareShadows();
   // on the screen, only what can show in the view: a big battle reaches past the picture's edges
-  const Mat4& view = viewProj_;
+  const ViewPlanes view(viewProj_);
   auto inView = [&view](const QueuedMesh& q) { return InView(view, q.shape, q.model); };
   opaqueBatches_ = batches_.AddGrouped(lit_, inView);
   stats_.litMeshes = static_cast<int>(lit_.size());
