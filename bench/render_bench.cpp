@@ -278,6 +278,20 @@ bool Start(benchmark::State& state, const Game& game) {
   return false;
 }
 
+// The benchmark's loop over one frame's drawing, each finished on the GPU: the
+// main thread's processor time over all of them.
+template <typename Draw>
+double TimedFrames(benchmark::State& state, Draw draw) {
+  double mainMs = 0;
+  for (auto _ : state) {
+    const double started = ThreadMs();
+    draw();
+    glFinish();
+    mainMs += ThreadMs() - started;
+  }
+  return mainMs;
+}
+
 void Report(benchmark::State& state, double mainMs) {
   state.counters["main_ms"] = benchmark::Counter(mainMs, benchmark::Counter::kAvgIterations);
   const Gpu& gpu = TheGpu();
@@ -297,13 +311,7 @@ void BM_BattleWorld(benchmark::State& state) {
   Game& battle = TheBattle();
   Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
-  double mainMs = 0;
-  for (auto _ : state) {
-    const double started = ThreadMs();
-    gpu.DrawWorld(*battle.world);
-    glFinish();
-    mainMs += ThreadMs() - started;
-  }
+  const double mainMs = TimedFrames(state, [&] { gpu.DrawWorld(*battle.world); });
   Report(state, mainMs);
 }
 BENCHMARK(BM_BattleWorld)->Unit(benchmark::kMillisecond);
@@ -316,13 +324,7 @@ void BM_BattleWorldNoShadows(benchmark::State& state) {
   lh::GraphicsSettings& settings = lh::GraphicsSettings::Of(*battle.world);
   const float distance = settings.shadowDistance();
   settings.SetShadowDistance(0);
-  double mainMs = 0;
-  for (auto _ : state) {
-    const double started = ThreadMs();
-    gpu.DrawWorld(*battle.world);
-    glFinish();
-    mainMs += ThreadMs() - started;
-  }
+  const double mainMs = TimedFrames(state, [&] { gpu.DrawWorld(*battle.world); });
   settings.SetShadowDistance(distance);
   Report(state, mainMs);
 }
@@ -337,13 +339,7 @@ void BM_BattleWorldFourCascades(benchmark::State& state) {
   lh::GraphicsSettings& settings = lh::GraphicsSettings::Of(*battle.world);
   const int cascades = settings.shadowCascades();
   settings.SetShadowCascades(4);
-  double mainMs = 0;
-  for (auto _ : state) {
-    const double started = ThreadMs();
-    gpu.DrawWorld(*battle.world);
-    glFinish();
-    mainMs += ThreadMs() - started;
-  }
+  const double mainMs = TimedFrames(state, [&] { gpu.DrawWorld(*battle.world); });
   settings.SetShadowCascades(cascades);
   Report(state, mainMs);
 }
@@ -354,13 +350,7 @@ void BM_BattleHud(benchmark::State& state) {
   Game& battle = TheBattle();
   Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
-  double mainMs = 0;
-  for (auto _ : state) {
-    const double started = ThreadMs();
-    gpu.DrawHud(*battle.world);
-    glFinish();
-    mainMs += ThreadMs() - started;
-  }
+  const double mainMs = TimedFrames(state, [&] { gpu.DrawHud(*battle.world); });
   state.counters["main_ms"] = benchmark::Counter(mainMs, benchmark::Counter::kAvgIterations);
   state.counters["ui_draw_calls"] = gpu.painter.drawCalls();
 }
@@ -371,15 +361,11 @@ void DrawWholeFrames(benchmark::State& state, Game& battle) {
   Gpu& gpu = TheGpu();
   if (!Start(state, battle)) return;
   gpu.window.SetSwapInterval(0);
-  double mainMs = 0;
-  for (auto _ : state) {
-    const double started = ThreadMs();
+  const double mainMs = TimedFrames(state, [&] {
     gpu.DrawWorld(*battle.world, false);
     gpu.DrawHud(*battle.world);
     gpu.window.Swap();
-    glFinish();
-    mainMs += ThreadMs() - started;
-  }
+  });
   Report(state, mainMs);
 }
 
