@@ -204,12 +204,16 @@ void PlayerSoldierSpawnManager::Update() {
 void PlayerSoldierSpawnManager::TacticUpdate() {
   std::optional<lh::Touch> touch = FirstTouch(world());
   if (!touch) return;
-  if (touch->phase != lh::TouchPhase::Ended) {
-    Level* level = levelManager->CurrentLevel();
-    if (level->maxAvailableSoldiers - level->SpawnedSoldiers() > 0 && !IsPointerOverUi(touch->position))
-      AddPointIfNeed(touch->position);
-    return;
-  }
+  // The lift point is part of a stroke under way: a quick swipe (pressed and
+  // lifted in consecutive frames, or a flick at a low frame rate) still reaches
+  // it, the spawn points filling the way from the last point drawn. A lift with
+  // no stroke (its press fell in the level before) draws nothing.
+  const bool ended = touch->phase == lh::TouchPhase::Ended;
+  Level* level = levelManager->CurrentLevel();
+  if ((!ended || !SpawnPoints().empty()) && level->maxAvailableSoldiers - level->SpawnedSoldiers() > 0 &&
+      !IsPointerOverUi(touch->position))
+    AddPointIfNeed(touch->position);
+  if (!ended) return;
   if (SpawnPoints().empty()) return;
   ResetSpawnLineState();
   soldiersPool->GetActiveObjects(snapshot);
@@ -223,15 +227,15 @@ void PlayerSoldierSpawnManager::TacticUpdate() {
 void PlayerSoldierSpawnManager::BattleUpdate() {
   std::optional<lh::Touch> touch = FirstTouch(world());
   if (!touch) return;
-  if (touch->phase == lh::TouchPhase::Ended) {
-    if (!SpawnPoints().empty()) {
-      MoveSoldiers();
-      ResetSpawnLineState();
-    }
-    return;
-  }
-  if (!IsPointerOverUi(touch->position) && static_cast<int>(SpawnPoints().size()) < soldiersPool->ActiveCount())
+  // As in the tactic phase, the lift point ends a stroke under way where the finger left.
+  const bool ended = touch->phase == lh::TouchPhase::Ended;
+  if ((!ended || !SpawnPoints().empty()) && !IsPointerOverUi(touch->position) &&
+      static_cast<int>(SpawnPoints().size()) < soldiersPool->ActiveCount())
     AddPointIfNeed(touch->position);
+  if (ended && !SpawnPoints().empty()) {
+    MoveSoldiers();
+    ResetSpawnLineState();
+  }
 }
 
 bool PlayerSoldierSpawnManager::IsPointerOverUi(Vec2 screenPoint) const {

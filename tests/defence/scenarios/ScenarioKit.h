@@ -284,6 +284,7 @@ class DefenceScenario : public ::testing::Test {
     std::string command;
     for (const auto& a : args) command += Quote(a) + " ";
     if (!screenSize.empty()) command += "--size " + Quote(screenSize) + " ";
+    if (!frameTime.empty()) command += "--dt " + Quote(frameTime) + " ";
     command += ">/dev/null 2>" + Quote((dir / (tag + ".err")).string());
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -299,6 +300,7 @@ class DefenceScenario : public ::testing::Test {
 
   fs::path dir;
   std::string screenSize;  // "WxH" for --size; empty: the binary's default
+  std::string frameTime;   // seconds for --dt; empty: the binary's default (1/60)
 };
 
 // A level template's own values, read from its file.
