@@ -92,18 +92,16 @@ int CheckAssets(lh::AssetDatabase& assets) {
 }
 
 // A dump that does not reach the disk fails the run, naming the file and why.
-bool WriteDump(const std::string& file, const nlohmann::json& dump) {
-  OutputFile out;
-  if (out.Open(file, "the state dump"))
-    out.Write(dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
+// The file was opened before the first frame (so a bad path or a pipe with no
+// reader fails the run before it starts); the dump is written at exit.
+bool WriteDump(OutputFile& out, const nlohmann::json& dump) {
+  out.Write(dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
   if (!out.Close()) {
     Error(out.Error());
     return false;
   }
   return true;
 }
-
-}  // namespace
 
 // One frame's real times for --frame-stats, in ms: from the start of the
 // frame before to this one's start (the display's pace in a browser), the
@@ -113,24 +111,43 @@ struct FrameStat {
   double intervalMs = 0, frameMs = 0, stepMs = 0, drawMs = 0, swapMs = 0;
 };
 
-bool WriteFrameStats(const std::string& file, const std::vector<FrameStat>& stats) {
-  OutputFile out;
-  if (out.Open(file, "the frame statistics")) {
-    std::string text = "frame,interval_ms,frame_ms,step_ms,draw_ms,swap_ms\n";
+// --frame-stats as it goes: rows are written in batches of about 16 KiB, so an
+// hour-long run keeps no more than one batch in memory.
+class FrameStatsWriter {
+ public:
+  bool Open(const std::string& file) {
+    if (!out_.Open(file, "the frame statistics")) return false;
+    pending_ = "frame,interval_ms,frame_ms,step_ms,draw_ms,swap_ms\n";
+    return true;
+  }
+  void Add(const FrameStat& f) {
     char line[160];
-    for (const FrameStat& f : stats) {
-      std::snprintf(line, sizeof line, "%ld,%.3f,%.3f,%.3f,%.3f,%.3f\n", f.frame, f.intervalMs, f.frameMs, f.stepMs,
-                    f.drawMs, f.swapMs);
-      text += line;
+    std::snprintf(line, sizeof line, "%ld,%.3f,%.3f,%.3f,%.3f,%.3f\n", f.frame, f.intervalMs, f.frameMs, f.stepMs,
+                  f.drawMs, f.swapMs);
+    pending_ += line;
+    if (pending_.size() >= kBatchBytes) Flush();
+  }
+  // The rows still held written, the file closed; false (reported) when any write failed.
+  bool Close() {
+    Flush();
+    if (!out_.Close()) {
+      Error(out_.Error());
+      return false;
     }
-    out.Write(text);
+    return true;
   }
-  if (!out.Close()) {
-    Error(out.Error());
-    return false;
+
+ private:
+  static constexpr std::size_t kBatchBytes = 16 << 10;
+  void Flush() {
+    if (!pending_.empty()) out_.Write(pending_);
+    pending_.clear();
   }
-  return true;
-}
+  OutputFile out_;
+  std::string pending_;  // rows not yet written, whole lines only
+};
+
+}  // namespace
 
 // Everything a run owns, in the order it is made; members go in reverse.
 struct Session::Impl {
@@ -149,8 +166,10 @@ struct Session::Impl {
   bool running = false;   // Start succeeded and Finish has not run
   bool over = false;      // a frame said the run ends (closed, quit, a failed trace)
   bool finished = false;  // Finish has run; status is final
-  // --frame-stats: one entry per frame run, and when the last frame began.
-  std::vector<FrameStat> frameStats;
+  // --frame-stats, streamed as the frames run, and when the last frame began.
+  std::unique_ptr<FrameStatsWriter> frameStats;
+  // --dump-state, open from the start, written at exit.
+  std::unique_ptr<OutputFile> dump;
   std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
 
   // The checks and set-up before the first frame; the exit status when the
@@ -193,13 +212,19 @@ std::optional<int> Session::Impl::Prepare() {
       return 2;
     }
   }
-  if (!options.frameStatsFile.empty() && !std::ofstream(options.frameStatsFile, std::ios::app)) {
-    Error(options.frameStatsFile + ": cannot open the frame statistics for writing");
-    return 2;
+  if (!options.frameStatsFile.empty()) {
+    frameStats = std::make_unique<FrameStatsWriter>();
+    if (!frameStats->Open(options.frameStatsFile)) {
+      frameStats->Close();  // reports why
+      return 2;
+    }
   }
-  if (!options.dumpStateFile.empty() && !std::ofstream(options.dumpStateFile, std::ios::app)) {
-    Error(options.dumpStateFile + ": cannot open the state dump for writing");
-    return 2;
+  if (!options.dumpStateFile.empty()) {
+    dump = std::make_unique<OutputFile>();
+    if (!dump->Open(options.dumpStateFile, "the state dump")) {
+      Error(dump->Error());
+      return 2;
+    }
   }
 
   // A folder with no scene list is not an assets folder: a bad --assets (2);
@@ -306,11 +331,11 @@ bool Session::Frame() {
       stat.swapMs = parts.swapMs;
     }
     ++m.frame;
-    if (!m.options.frameStatsFile.empty()) {
+    if (m.frameStats) {
       stat.frame = m.frame;
       stat.intervalMs = m.lastFrameStart ? msBetween(*m.lastFrameStart, started) : 0;
       stat.frameMs = msBetween(started, Clock::now());
-      m.frameStats.push_back(stat);
+      m.frameStats->Add(stat);
     }
     m.lastFrameStart = started;
     if (m.systems->QuitRequested()) m.over = true;
@@ -334,8 +359,8 @@ int Session::Finish() {
       }
     });
   }
-  if (!m.options.frameStatsFile.empty() && !WriteFrameStats(m.options.frameStatsFile, m.frameStats)) m.status = 1;
-  if (!m.options.dumpStateFile.empty() && !WriteDump(m.options.dumpStateFile, m.systems->Dump())) m.status = 1;
+  if (m.frameStats && !m.frameStats->Close()) m.status = 1;
+  if (m.dump && !WriteDump(*m.dump, m.systems->Dump())) m.status = 1;
   if (m.script) {
     m.script->SetProjector(nullptr);
     m.script->SetUiActionHandler(nullptr);

@@ -20,9 +20,21 @@ void OutputFile::Fail(const std::string& doing, int errorNumber) {
 bool OutputFile::Open(const std::string& path, std::string what) {
   path_ = path;
   what_ = std::move(what);
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Opened without blocking: a named pipe with nobody reading it would hold
+  // the open (and the game) for ever; it fails with ENXIO instead. Writes
+  // block as usual once it is open.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd_ < 0) {
+    const int e = errno;
+    error_ = path_ + ": cannot open " + what_ + " for writing: " +
+             (e == ENXIO ? std::string("a named pipe with nobody reading it") : std::strerror(e));
+    return false;
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     error_ = path_ + ": cannot open " + what_ + " for writing: " + std::strerror(errno);
+    ::close(fd_);
+    fd_ = -1;
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 // The linehold binary driven from the outside, as scenario scripts and CI use
 // it: exit codes, the trace and the state dump of the demo scene.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +188,66 @@ TEST_F(HarnessTest, TraceAndDumpThatCannotBeWrittenFailTheRunNamingFileAndReason
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back(), '\n');
   EXPECT_FALSE(ReadFile(dir / "d.json").empty()) << "the dump is written after a failed trace";
+}
+
+// A named pipe given for a file the run reads or writes, with nobody at its
+// other end, is refused before the first frame (status 2, the file and why),
+// never a run that waits for ever; with somebody there it is used as before.
+TEST_F(HarnessTest, NamedPipesWithNobodyAtTheOtherEndAreRefusedAtOnce) {
+  const std::string assets = (kSource / "assets").string();
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* flag;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--trace", "cannot open the trace for writing: a named pipe with nobody reading it"},
+      {"--dump-state", "cannot open the state dump for writing: a named pipe with nobody reading it"},
+      {"--frame-stats", "cannot open the frame statistics for writing: a named pipe with nobody reading it"},
+      {"--input", "cannot read the input script: a named pipe with nobody writing to it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    // `timeout` turns the old endless wait into a failure instead of a hung suite.
+    const std::string command = "timeout 30 " + Quote(kBinary.string()) + " --headless --frames 2 --assets " +
+                                Quote(assets) + " --data-dir " + Quote((dir / "data").string()) + " " + c.flag + " " +
+                                Quote(fifo) + " 2>" + Quote((dir / "err.txt").string());
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_EQ(ReadFile(dir / "err.txt"), "linehold: " + fifo + ": " + c.message + "\n");
+  }
+  // A reader on the pipe: the trace goes through it whole.
+  const std::string command = "cat " + Quote(fifo) + " >" + Quote((dir / "through.trace").string()) + " & " +
+                              "timeout 30 " + Quote(kBinary.string()) + " --headless --frames 30 --scene Demo --assets " +
+                              Quote(assets) + " --data-dir " + Quote((dir / "data").string()) + " --trace " +
+                              Quote(fifo) + " --input " +
+                              Quote((kSource / "tests/scenarios/demo_click.jsonl").string()) + "; s=$?; wait; exit $s";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  const std::string trace = ReadFile(dir / "through.trace");
+  EXPECT_NE(trace.find("\"event\":\"scene_loaded\""), std::string::npos) << trace;
+}
+
+// --frame-stats is written as the run goes, not held until the end: a run
+// killed in the middle has already left whole rows behind.
+TEST_F(HarnessTest, FrameStatisticsReachTheFileWhileTheRunGoesOn) {
+  const fs::path stats = dir / "stats.csv";
+  const std::string command =
+      Quote(kBinary.string()) + " --headless --scene Defence --frames 10000000 --assets " +
+      Quote((kSource / "assets").string()) + " --data-dir " + Quote((dir / "data").string()) + " --frame-stats " +
+      Quote(stats.string()) + " >/dev/null 2>&1 & pid=$!; " +
+      // Up to 30 s for the first batch of rows (a few hundred frames), then kill -9.
+      "for i in $(seq 300); do [ -s " + Quote(stats.string()) + " ] && break; sleep 0.1; done; " +
+      "kill -9 $pid; wait $pid 2>/dev/null; exit 0";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = ReadFile(stats);
+  ASSERT_FALSE(text.empty()) << "nothing reached the file before the run was killed";
+  EXPECT_EQ(text.rfind("frame,interval_ms,frame_ms,step_ms,draw_ms,swap_ms\n", 0), 0u);
+  EXPECT_EQ(text.back(), '\n') << "whole rows only";
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 100);
 }
 
 // A disk that fills in the middle of a run (a file size limit stands in for

@@ -1,6 +1,12 @@
 #include "engine/input/ScriptedInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -261,16 +267,49 @@ ScriptedInput ScriptedInput::FromFile(const std::filesystem::path& file) {
   // Read in pieces up to a cap, not by size: the script may come through a
   // pipe, and something endless (a device) must not fill the memory.
   constexpr std::size_t kMaxBytes = 64u << 20;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptError(file.string() + ": cannot read the input script");
+  const auto fail = [&](const std::string& why) {
+    return ScriptError(file.string() + ": cannot read the input script" + (why.empty() ? "" : ": " + why));
+  };
+  // Opened without blocking, so a named pipe nobody writes to cannot hold the
+  // start for ever: its first read says at once whether a writer is there
+  // (no data yet) or not (end of file).
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw fail("");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw fail(std::strerror(errno));
+  const bool pipe = S_ISFIFO(st.st_mode);
   std::string text;
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  bool first = true;
+  for (;;) {
+    const ::ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && first) {
+      // A pipe with its writer still writing: from here on, wait for it.
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw fail(std::strerror(errno));
+      first = false;
+      continue;
+    }
+    if (n < 0) throw fail("");
+    if (n == 0) {
+      if (first && pipe) throw fail("a named pipe with nobody writing to it");
+      break;
+    }
+    if (first) {
+      // Data at once: read the rest blocking, as from any file.
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw fail(std::strerror(errno));
+      first = false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > kMaxBytes)
       throw ScriptError(file.string() + ": larger than " + std::to_string(kMaxBytes >> 20) + " MB; not an input script");
   }
-  if (in.bad()) throw ScriptError(file.string() + ": cannot read the input script");
   return ScriptedInput(text, file.string());
 }
 
