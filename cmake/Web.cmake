@@ -73,21 +73,34 @@ function(lh_web_executables)
 
   # The measuring page (scripts/web-speed), built only when asked for: the
   # game as the shipped page, with a folder of its own packed at /speed (a
-  # generated assets folder and its input scripts) and its command line taken
-  # from the page's address (web/speed-pre.js). The shipped page is untouched.
+  # generated assets folder and its input scripts) and a fixed list of runs
+  # (LINEHOLD_WEB_SPEED_RUNS, a script defining LINEHOLD_SPEED_RUNS) that the
+  # page's address picks from by name (web/speed-pre.js). It is written to
+  # LINEHOLD_WEB_SPEED_OUT, which must lie outside this build folder: the
+  # build folder is what players serve. The shipped page is untouched.
   set(LINEHOLD_WEB_SPEED_DIR "" CACHE PATH
     "Also build linehold-speed.html with this folder packed at /speed (scripts/web-speed); empty: not built")
+  set(LINEHOLD_WEB_SPEED_RUNS "" CACHE FILEPATH "The measuring page's runs (scripts/web-speed writes it)")
+  set(LINEHOLD_WEB_SPEED_OUT "" CACHE PATH "Where the measuring page is written, outside the build folder")
   if(LINEHOLD_WEB_SPEED_DIR)
+    if(NOT LINEHOLD_WEB_SPEED_RUNS OR NOT EXISTS "${LINEHOLD_WEB_SPEED_RUNS}")
+      message(FATAL_ERROR "LINEHOLD_WEB_SPEED_RUNS must name the page's list of runs")
+    endif()
+    get_filename_component(speed_out "${LINEHOLD_WEB_SPEED_OUT}" ABSOLUTE)
+    file(RELATIVE_PATH inside "${CMAKE_BINARY_DIR}" "${speed_out}")
+    if(NOT LINEHOLD_WEB_SPEED_OUT OR NOT inside MATCHES "^\\.\\./")
+      message(FATAL_ERROR "LINEHOLD_WEB_SPEED_OUT (\"${LINEHOLD_WEB_SPEED_OUT}\") must be a folder outside ${CMAKE_BINARY_DIR}")
+    endif()
     add_executable(linehold-speed src/app/main.cpp)
     target_link_libraries(linehold-speed PRIVATE lh_app lh_warnings)
     set(speed ${page})
     list(REMOVE_ITEM speed "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
-    target_link_options(linehold-speed PRIVATE ${speed} "--pre-js=${web}/speed-pre.js"
-      "--preload-file=${LINEHOLD_WEB_SPEED_DIR}@/speed")
-    set_target_properties(linehold-speed PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    target_link_options(linehold-speed PRIVATE ${speed} "--pre-js=${LINEHOLD_WEB_SPEED_RUNS}"
+      "--pre-js=${web}/speed-pre.js" "--preload-file=${LINEHOLD_WEB_SPEED_DIR}@/speed")
+    set_target_properties(linehold-speed PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${speed_out})
     file(GLOB_RECURSE speed_files CONFIGURE_DEPENDS ${LINEHOLD_WEB_SPEED_DIR}/*)
     set_property(TARGET linehold-speed APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js
-      ${web}/speed-pre.js ${speed_files})
+      ${web}/speed-pre.js ${LINEHOLD_WEB_SPEED_RUNS} ${speed_files})
   endif()
 
   # The headless harness under node: the machine's own files (NODERAWFS), so

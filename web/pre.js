@@ -5,6 +5,7 @@
 // main starts and written back after every finished save.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  if (Module.lhMeasuringPage) return;  // web/speed-pre.js: runs keep their settings in memory
   FS.mkdir('/libsdl');
   FS.mount(IDBFS, {}, '/libsdl');
   addRunDependency('linehold-settings');

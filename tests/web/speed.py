@@ -3,13 +3,15 @@
 scripts/web-speed (not part of the test suite: slow, and as noisy as the
 machine).
 
-    speed.py --build-web DIR --size WxH --stats OUT.csv [--artifacts DIR] -- GAME FLAGS...
+    speed.py --page DIR --run NAME --size WxH --stats OUT.csv [--artifacts DIR]
 
-Serves DIR (a web build configured with LINEHOLD_WEB_SPEED_DIR, so it holds
-linehold-speed.html), opens the measuring page at W x H CSS pixels with a
-device pixel ratio of 1 (a desktop viewport: no touch), hands it the game's
-flags through the page's address, waits for the run to end (its --frames),
-and copies the game's --frame-stats file out of the page to OUT.csv.
+Serves DIR (where scripts/web-speed wrote linehold-speed.html, outside the
+served build folder), opens the measuring page at W x H CSS pixels with a
+device pixel ratio of 1 (a desktop viewport: no touch), names one of the runs
+packed in the page in its address (the page's list holds each run's whole
+command line; the address chooses no flag and no file), waits for the run to
+end (its --frames), and copies the game's --frame-stats file out of the page
+to OUT.csv.
 
     speed.py --summary FIRST LAST FILE.csv
 prints the mean, p95 and p99 of each column over frames FIRST..LAST.
@@ -57,18 +59,19 @@ def summary(path, first, last):
     return out
 
 
-def run_page(build_web, size, stats, artifacts, game_args):
+def run_page(page_dir, size, stats, artifacts, run):
     width, height = size
     artifacts.mkdir(parents=True, exist_ok=True)
     console = Console()
-    server = PageServer(build_web)
+    server = PageServer(page_dir)
     browser = Browser(str(artifacts / "profile"), str(artifacts / "chromium.log"))
     try:
         browser.start()
         page = GamePage(browser.page([console]), console, artifacts)
         page.cdp.send("Emulation.setDeviceMetricsOverride",
                       {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
-        query = urllib.parse.urlencode([("arg", a) for a in game_args + ["--frame-stats", STATS_IN_PAGE]])
+        # The page's runs are packed in it (scripts/web-speed); the address only names one.
+        query = urllib.parse.urlencode([("run", run)])
         page.cdp.send("Page.navigate", {"url": server.url("linehold-speed.html?" + query)})
         started = time.monotonic()
         state = None
@@ -107,15 +110,15 @@ def main():
         print(json.dumps(summary(sys.argv[4], int(sys.argv[2]), int(sys.argv[3]))))
         return 0
     parser = argparse.ArgumentParser(description="Frame times of one scripted run in headless Chromium.")
-    parser.add_argument("--build-web", required=True)
+    parser.add_argument("--page", required=True, help="the folder holding linehold-speed.html")
     parser.add_argument("--size", default="1280x720")
     parser.add_argument("--stats", required=True)
     parser.add_argument("--artifacts", default=None)
-    parser.add_argument("game_args", nargs="*")
+    parser.add_argument("--run", required=True, help="one of the runs packed in the page")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     artifacts = Path(args.artifacts or (Path(args.stats).parent / "browser"))
-    run_page(args.build_web, (width, height), args.stats, artifacts, args.game_args)
+    run_page(args.page, (width, height), args.stats, artifacts, args.run)
     return 0
 
 
