@@ -218,8 +218,12 @@ Settings::Seed Settings::MakeSeed(bool platformDefaults) const {
     seed[kProjection] = static_cast<int>(p.shadowProjection);
   }
   // The sliders' values; without a slider, what the platform uses now.
-  seed[kShadowDistance] =
-      TowardZero(SliderValue(shadowDistanceSlider, g ? g->shadowDistance() : platformDefaults ? defaults.shadowDistance : 0));
+  float platformDistance = 0;
+  if (g)
+    platformDistance = g->shadowDistance();
+  else if (platformDefaults)
+    platformDistance = defaults.shadowDistance;
+  seed[kShadowDistance] = TowardZero(SliderValue(shadowDistanceSlider, platformDistance));
   seed[kAmbient] = SliderValue(brightnessSlider, current ? current->ambientLight().r : 0);
   seed[kVolume] = SliderValue(volumeSlider, audio ? audio->masterVolume() : 1);
   seed[kCamMove] = SliderValue(camMoveSpeedSlider, CameraSpeed(CamSpeed::Move));

@@ -320,8 +320,9 @@ TEST(Menu, AResetOfTheStoreLocksTheLevelsOnTheirButtonsAgain) {
       for (const char* key : {"level1", "level2", "level6"}) p.SetInt(key, 1);
     });
     std::string scene = menu_test::kMenuScene;
-    const std::string settings = std::string(R"({"name": "Settings", "components": {"Settings": {"deleteStoredSettings": )") +
-                                 (c.atStart ? "true" : "false") + "}}}";
+    const std::string settings =
+        std::string(R"({"name": "Settings", "components": {"Settings": {"deleteStoredSettings": )") +
+        (c.atStart ? "true" : "false") + "}}}";
     if (c.settingsFirst)
       scene.insert(scene.find('[') + 1, settings + ", ");
     else

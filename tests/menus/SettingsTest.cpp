@@ -168,8 +168,8 @@ void ExpectFirstStartValues(const lh::Prefs& prefs) {
 TEST_F(SettingsTest, ResetClearsLevelProgressAndReturnsEverySettingToItsFirstStartValue) {
   struct Case {
     const char* name;
-    bool fromScene;   // deleteStoredSettings set in the scene, else the reset confirmed in the panel
-    bool chosenNow;   // the player's settings chosen in this run, else stored at an earlier one
+    bool fromScene;  // deleteStoredSettings set in the scene, else the reset confirmed in the panel
+    bool chosenNow;  // the player's settings chosen in this run, else stored at an earlier one
   };
   const Case cases[] = {
       {"deleteStoredSettings", true, false},
@@ -184,11 +184,19 @@ TEST_F(SettingsTest, ResetClearsLevelProgressAndReturnsEverySettingToItsFirstSta
       // The player's earlier start, then the game started again.
       lh::Prefs earlier(assets.PrefsFile());
       StoreProgress(earlier);
-      for (const auto& [key, value] : std::vector<std::pair<std::string, Value>>{
-               {"QualityLevel", 5}, {"AntiAliasing", 8}, {"volume", 0.3f}, {"camMoveSpeed", 17.0f}, {"shadowCascades", 2}})
-        std::visit([&, k = key](auto v) {
-          if constexpr (std::is_same_v<decltype(v), int>) earlier.SetInt(k, v); else earlier.SetFloat(k, v);
-        }, value);
+      for (const auto& [key, value] : std::vector<std::pair<std::string, Value>>{{"QualityLevel", 5},
+                                                                                 {"AntiAliasing", 8},
+                                                                                 {"volume", 0.3f},
+                                                                                 {"camMoveSpeed", 17.0f},
+                                                                                 {"shadowCascades", 2}})
+        std::visit(
+            [&, k = key](auto v) {
+              if constexpr (std::is_same_v<decltype(v), int>)
+                earlier.SetInt(k, v);
+              else
+                earlier.SetFloat(k, v);
+            },
+            value);
       earlier.Flush();
     }
     SettingsRun run(assets, [&](lh::Prefs& prefs, lh::GraphicsSettings&) {

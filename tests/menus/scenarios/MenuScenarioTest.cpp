@@ -164,7 +164,7 @@ TEST_F(MenuScenario, QuitEndsTheGame) {
 // afterwards has only level 1 open.
 TEST_F(MenuScenario, ResetAllAsksFirstThenReturnsTheFirstStartValuesAndLocksTheLevels) {
   const std::string content = "Settings/Settings menu content/";
-  const json stored = {{"level", 2},   {"level1", 1},         {"level2", 1},       {"volume", 0.3},
+  const json stored = {{"level", 2},        {"level1", 1},       {"level2", 1},         {"volume", 0.3},
                        {"QualityLevel", 5}, {"AntiAliasing", 8}, {"camMoveSpeed", 17.0}};
   const std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/StartPanel/Options"}},
                                     {{"frame", 60}, {"click", content + "General panel/ResetButton"}},

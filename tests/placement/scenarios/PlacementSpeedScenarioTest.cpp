@@ -63,9 +63,13 @@ TEST_F(PlacementSpeed, APauseChosenOnTheEndPanelDoesNotFreezeWhatComesNext) {
        {Click(510, "Canvas/EndPanel/Victory/MenuButton"), Click(540, "Canvas/StartPanel/Campaign"),
         Click(550, page + "1")},
        {"Meadow", "Menu", "Meadow"}},
-      {"Next level", "placement_level1_win.jsonl", {Click(510, "Canvas/EndPanel/Victory/NextButton")},
+      {"Next level",
+       "placement_level1_win.jsonl",
+       {Click(510, "Canvas/EndPanel/Victory/NextButton")},
        {"Meadow", "Meadow"}},
-      {"Restart", "placement_level1_defeat.jsonl", {Click(510, "Canvas/EndPanel/Defeat/RestartButton")},
+      {"Restart",
+       "placement_level1_defeat.jsonl",
+       {Click(510, "Canvas/EndPanel/Defeat/RestartButton")},
        {"Meadow", "Meadow"}},
   };
   for (const Case& c : cases) {
