@@ -5,7 +5,9 @@
 #include "engine/input/Input.h"
 
 namespace {
-constexpr double kFadeSeconds = 0.5;  // game seconds between the fade's start and the load
+// Real seconds between the fade's start and the load: the way home works
+// with game time stopped too.
+constexpr double kFadeSeconds = 0.5;
 }
 
 void BackToMenu::Describe(lh::TypeBuilder<BackToMenu>& t) {
@@ -30,6 +32,6 @@ void BackToMenu::back() {
 lh::Routine BackToMenu::toMenu() {
   leaving = true;
   if (lh::Animator* a = transition.Get()) a->SetTrigger("fade");
-  co_await lh::WaitSeconds(kFadeSeconds);
+  co_await lh::WaitRealSeconds(kFadeSeconds);
   lh::AssetDatabase::Of(world()).LoadScene(world(), 0);
 }

@@ -19,8 +19,9 @@
 
 namespace {
 
-// Game seconds the start panel takes to leave before a panel opens over it,
-// and the fade takes before a scene load.
+// Seconds the start panel takes to leave before a panel opens over it, and
+// the fade takes before a scene load: real ones, so that neither waits
+// forever on a stopped clock.
 constexpr double kPanelLeaveSeconds = 0.7;
 constexpr double kFadeSeconds = 0.5;
 
@@ -80,6 +81,25 @@ void Menu::Start() {
   if (lh::GameObject* h = howToPlay.Get()) h->SetActive(false);
   if (lh::GameObject* o = optionsPanel.Get()) o->SetActive(false);
   addLevels();
+  // A reset of the store (whether the settings menu started before this
+  // menu or after it) builds the pages again from what is left.
+  resetSource = world().FindObjectOfType<Settings>();
+  if (Settings* s = resetSource.Get())
+    settingsResetToken = s->OnStoredSettingsReset.Subscribe([this] { rebuildLevels(); });
+}
+
+void Menu::rebuildLevels() {
+  const lh::GameObject* screen = selectionScreen();
+  const bool screenShown = screen && screen->ActiveSelf();
+  for (const lh::Ref<lh::GameObject>& panel : levelPanels)
+    if (lh::GameObject* p = panel.Get()) world().DestroyImmediate(p);
+  levelPanels.clear();
+  currentLevelPanel = nullptr;
+  lastScene.clear();
+  page = 0;
+  if (lh::Text* t = title.Get()) t->SetText(std::string());
+  addLevels();
+  if (lh::GameObject* s = selectionScreen(); s && screenShown) s->SetActive(true);
 }
 
 std::optional<std::string> Menu::levelDataName() const {
@@ -211,7 +231,7 @@ lh::Routine Menu::level(int index) {
   leaving = true;
   const std::string scene = record->scene;
   if (lh::Animator* a = transition.Get()) a->SetTrigger("fade");
-  co_await lh::WaitSeconds(kFadeSeconds);
+  co_await lh::WaitRealSeconds(kFadeSeconds);
   PlacementProgress(lh::PrefsSystem::Of(world()).prefs()).SetLevel(index);
   lh::AssetDatabase::Of(world()).LoadScene(world(), scene);
 }
@@ -220,13 +240,13 @@ lh::Routine Menu::fadeToScene(std::string scene) {
   if (leaving) co_return;
   leaving = true;
   if (lh::Animator* a = transition.Get()) a->SetTrigger("fade");
-  co_await lh::WaitSeconds(kFadeSeconds);
+  co_await lh::WaitRealSeconds(kFadeSeconds);
   lh::AssetDatabase::Of(world()).LoadScene(world(), scene);
 }
 
 lh::Routine Menu::showAfterPanelLeaves(lh::Ref<lh::GameObject> panel, bool settings) {
   setStartPanel(false);
-  co_await lh::WaitSeconds(kPanelLeaveSeconds);
+  co_await lh::WaitRealSeconds(kPanelLeaveSeconds);
   if (settings) openSettings();
   if (lh::GameObject* p = panel.Get()) p->SetActive(true);
 }
@@ -244,6 +264,7 @@ void Menu::openSettings() {
 
 void Menu::OnDestroy() {
   if (Settings* s = settings.Get()) s->OnSettingsMenuClosed.Unsubscribe(settingsClosedToken);
+  if (Settings* s = resetSource.Get()) s->OnStoredSettingsReset.Unsubscribe(settingsResetToken);
 }
 
 void Menu::options() { StartRoutine(showAfterPanelLeaves(optionsPanel, true)); }

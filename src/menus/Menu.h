@@ -17,8 +17,10 @@ class LevelData;
 // mode, options, how to play, credits, quit) and the level-selection screen,
 // whose pages hold numbered buttons for the levels of "Level data". A page
 // holds the consecutive levels that share a scene, at most maxLevelsPerPage
-// of them, and is titled with that scene's name. The pages are built once, at
-// the first run, from the progress stored then.
+// of them, and is titled with that scene's name. The pages are built at the
+// first run from the progress stored then, and again whenever the settings
+// menu resets the store (its "Reset all"), so a level locked again is locked
+// on its button at once.
 class Settings;
 
 class Menu : public lh::Component {
@@ -68,6 +70,7 @@ class Menu : public lh::Component {
 
  private:
   void addLevels();
+  void rebuildLevels();  // the pages of addLevels again, from the progress stored now
   void addLevelPanel();
   void checkLeftRightButtons();
   std::string getSceneName(int pageIndex) const;
@@ -90,4 +93,6 @@ class Menu : public lh::Component {
   bool leaving = false;                              // a scene load has started; further opens are ignored
   lh::Ref<Settings> settings;                        // the scene's settings menu, once options opened it
   Event::Token settingsClosedToken = 0;              // on settings->OnSettingsMenuClosed
+  lh::Ref<Settings> resetSource;                     // the scene's settings menu, whose reset rebuilds the pages
+  Event::Token settingsResetToken = 0;               // on resetSource->OnStoredSettingsReset
 };

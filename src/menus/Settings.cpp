@@ -178,10 +178,13 @@ const std::array<const char*, Settings::kKeyCount>& Settings::Keys() {
 
 lh::Prefs& Settings::prefs() const { return lh::PrefsSystem::Of(world()).prefs(); }
 
-Settings::Seed Settings::MakeSeed() const {
+Settings::Seed Settings::MakeSeed(bool platformDefaults) const {
   Seed seed;
-  const lh::GraphicsSettings* g = lh::GraphicsSettings::Find(world());
+  const lh::GraphicsSettings* current = lh::GraphicsSettings::Find(world());
+  const lh::GraphicsSettings* g = platformDefaults ? nullptr : current;
   const lh::AudioSystem* audio = lh::AudioSystem::Find(world());
+  const lh::QualityPreset& defaults =
+      lh::GraphicsSettings::QualityLevels()[static_cast<std::size_t>(lh::GraphicsSettings::kDefaultQualityLevel)];
   if (g) {
     seed[kQuality] = g->qualityLevel();
     seed[kAntiAliasing] = g->antiAliasing();
@@ -202,9 +205,9 @@ Settings::Seed Settings::MakeSeed() const {
     seed[kAnisotropic] = static_cast<int>(g->anisotropicFiltering());
     seed[kProjection] = static_cast<int>(g->shadowProjection());
   } else {
-    // No graphics settings to read (a world without them): the options of the default quality level.
-    const lh::QualityPreset& p =
-        lh::GraphicsSettings::QualityLevels()[static_cast<std::size_t>(lh::GraphicsSettings::kDefaultQualityLevel)];
+    // The options of the default quality level: asked for, or no graphics
+    // settings to read (a world without them).
+    const lh::QualityPreset& p = defaults;
     seed[kQuality] = lh::GraphicsSettings::kDefaultQualityLevel;
     seed[kAntiAliasing] = p.antiAliasing;
     seed[kVsync] = p.vSyncCount;
@@ -215,14 +218,24 @@ Settings::Seed Settings::MakeSeed() const {
     seed[kProjection] = static_cast<int>(p.shadowProjection);
   }
   // The sliders' values; without a slider, what the platform uses now.
-  seed[kShadowDistance] = TowardZero(SliderValue(shadowDistanceSlider, g ? g->shadowDistance() : 0));
-  seed[kAmbient] = SliderValue(brightnessSlider, g ? g->ambientLight().r : 0);
+  float platformDistance = 0;
+  if (g)
+    platformDistance = g->shadowDistance();
+  else if (platformDefaults)
+    platformDistance = defaults.shadowDistance;
+  seed[kShadowDistance] = TowardZero(SliderValue(shadowDistanceSlider, platformDistance));
+  seed[kAmbient] = SliderValue(brightnessSlider, current ? current->ambientLight().r : 0);
   seed[kVolume] = SliderValue(volumeSlider, audio ? audio->masterVolume() : 1);
   seed[kCamMove] = SliderValue(camMoveSpeedSlider, CameraSpeed(CamSpeed::Move));
   seed[kCamZoom] = SliderValue(camZoomSpeedSlider, CameraSpeed(CamSpeed::Zoom));
   seed[kCamMouse] = SliderValue(camMouseSensitivitySlider, CameraSpeed(CamSpeed::MouseSensitivity));
   seed[kCamClamp] = SliderValue(camClampAngleSlider, CameraSpeed(CamSpeed::ClampAngle));
   return seed;
+}
+
+const Settings::Seed& Settings::FirstStartSeed() {
+  if (!firstStartSeed) firstStartSeed = MakeSeed(true);
+  return *firstStartSeed;
 }
 
 void Settings::WriteSeed(const Seed& seed, bool onlyMissingOrDamaged) {
@@ -242,15 +255,34 @@ void Settings::WriteSeed(const Seed& seed, bool onlyMissingOrDamaged) {
 }
 
 void Settings::Start() {
-  // 1. A reset when the scene asks for one; otherwise only the keys missing
-  // (all of them on the very first start) or damaged are written. Presence,
-  // not value, marks a key as stored: a camera move speed of 0 chosen on its
-  // slider is a setting like any other, not an empty store.
-  if (deleteStoredSettings)
+  // What a reset writes is taken now, while the sliders still hold the
+  // scene's values.
+  FirstStartSeed();
+  // 1. A reset when the scene asks for one (it applies and shows the values
+  // itself); otherwise only the keys missing (all of them on the very first
+  // start) or damaged are written. Presence, not value, marks a key as
+  // stored: a camera move speed of 0 chosen on its slider is a setting like
+  // any other, not an empty store.
+  if (deleteStoredSettings) {
     DeleteStoredSettings();
-  else
+  } else {
     WriteSeed(MakeSeed(), true);
+    applyStored();
+  }
 
+  // 14, 15. The tabs and the content, looked up among the active objects.
+  generalPanel = world().Find(kGeneralPanelName);
+  musicPanel = world().Find(kMusicPanelName);
+  lightingPanel = world().Find(kLightingPanelName);
+  cameraPanel = world().Find(kCameraPanelName);
+  for (lh::GameObject* hidden : {musicPanel.Get(), lightingPanel.Get(), cameraPanel.Get()})
+    if (hidden) hidden->SetActive(false);
+  if (lh::GameObject* ask = resetConfirmation.Get()) ask->SetActive(false);
+  settingsMenu = world().Find(kContentName);
+  if (lh::GameObject* content = settingsMenu.Get()) content->SetActive(false);
+}
+
+void Settings::applyStored() {
   const Prefs& p = prefs();
   // 2. The camera speeds and their sliders.
   applyStoredCameraSpeeds();
@@ -275,16 +307,6 @@ void Settings::Start() {
   applyShadowDistance(true);
   applyShadowCascades(true);
   applyShadowProjection(true);
-
-  // 14, 15. The tabs and the content, looked up among the active objects.
-  generalPanel = world().Find(kGeneralPanelName);
-  musicPanel = world().Find(kMusicPanelName);
-  lightingPanel = world().Find(kLightingPanelName);
-  cameraPanel = world().Find(kCameraPanelName);
-  for (lh::GameObject* hidden : {musicPanel.Get(), lightingPanel.Get(), cameraPanel.Get()})
-    if (hidden) hidden->SetActive(false);
-  settingsMenu = world().Find(kContentName);
-  if (lh::GameObject* content = settingsMenu.Get()) content->SetActive(false);
 }
 
 void Settings::applyStoredCameraSpeeds() {
@@ -495,17 +517,33 @@ void Settings::openSettingsMenu() {
 }
 
 void Settings::closeSettingsMenu() {
+  if (lh::GameObject* ask = resetConfirmation.Get()) ask->SetActive(false);
   world().SetTimeScale(1);
   if (lh::GameObject* content = settingsMenu.Get()) content->SetActive(false);
   OnSettingsMenuClosed.Raise();
 }
 
+void Settings::AskResetAll() {
+  if (lh::GameObject* ask = resetConfirmation.Get()) ask->SetActive(true);
+}
+
+void Settings::CancelResetAll() {
+  if (lh::GameObject* ask = resetConfirmation.Get()) ask->SetActive(false);
+}
+
+void Settings::ConfirmResetAll() {
+  CancelResetAll();
+  DeleteStoredSettings();
+}
+
 void Settings::DeleteStoredSettings() {
-  // The values are read before the store is emptied: they come from the
-  // platform and the sliders, never from the store.
-  const Seed seed = MakeSeed();
+  // The values never come from the store (nor from what the player chose
+  // since): the default quality level's options and the sliders' scene values.
+  const Seed seed = FirstStartSeed();
   prefs().DeleteAll();
   WriteSeed(seed, false);
+  applyStored();
+  OnStoredSettingsReset.Raise();
 }
 
 void Settings::Describe(lh::TypeBuilder<Settings>& t) {
@@ -526,6 +564,7 @@ void Settings::Describe(lh::TypeBuilder<Settings>& t) {
   t.Field<&Settings::camZoomSpeedSlider>("camZoomSpeedSlider");
   t.Field<&Settings::camMouseSensitivitySlider>("camMouseSensitivitySlider");
   t.Field<&Settings::camClampAngleSlider>("camClampAngleSlider");
+  t.Field<&Settings::resetConfirmation>("resetConfirmation");
   // Class-wide, so not a field of each copy: shown for the dump only.
   t.Computed<&ShownMenu>("settingsMenu");
   t.State<&Settings::generalPanel>("generalPanel");
@@ -562,4 +601,8 @@ void Settings::Describe(lh::TypeBuilder<Settings>& t) {
   t.Method<&Settings::openSettingsMenu>("openSettingsMenu");
   t.Method<&Settings::closeSettingsMenu>("closeSettingsMenu");
   t.Method<&Settings::DeleteStoredSettings>("DeleteStoredSettings");
+  t.Method<&Settings::AskResetAll>("AskResetAll");
+  t.Method<&Settings::ConfirmResetAll>("ConfirmResetAll");
+  t.Method<&Settings::CancelResetAll>("CancelResetAll");
+  t.Event<&Settings::OnStoredSettingsReset>("OnStoredSettingsReset");
 }

@@ -27,6 +27,12 @@
 // The menu's content ("Settings menu content") holds four tab panels, exactly
 // one shown once a tab handler has run (the general one after start-up).
 // Opening the menu stops game time; closing it sets the time scale to 1.
+//
+// "Reset all (progress too)" asks first: it opens the reset confirmation,
+// whose "Reset" deletes the whole store (level progress too), writes every
+// setting's first-start value, shows those values in the widgets and raises
+// OnStoredSettingsReset, so that screens built from the store (the level
+// menu) build themselves again; "Cancel" closes it and changes nothing.
 class Settings : public lh::Component {
  public:
   // The stored keys, in the order a reset writes them.
@@ -71,6 +77,7 @@ class Settings : public lh::Component {
   lh::Ref<lh::Slider> camZoomSpeedSlider;
   lh::Ref<lh::Slider> camMouseSensitivitySlider;
   lh::Ref<lh::Slider> camClampAngleSlider;
+  lh::Ref<lh::GameObject> resetConfirmation;  // the panel asking before everything is deleted
   // The menu's content, shared by every Settings: the last one to start found it.
   static inline lh::Ref<lh::GameObject> settingsMenu;
 
@@ -102,9 +109,16 @@ class Settings : public lh::Component {
   // Raised by closeSettingsMenu once game time runs again: the screen that
   // opened the menu (the level menu's start panel) takes over again.
   Event OnSettingsMenuClosed;
-  // Deletes every stored key, level progress included, and writes the
-  // platform's current quality settings and the sliders' values.
+  // The reset button and the two answers of its confirmation.
+  void AskResetAll();
+  void ConfirmResetAll();
+  void CancelResetAll();
+  // Deletes every stored key, level progress included, writes each setting's
+  // first-start value (the game's default quality level with its options,
+  // the sliders' values as the scene has them), applies them and shows them.
   void DeleteStoredSettings();
+  // Raised by DeleteStoredSettings once the store holds the first-start values.
+  Event OnStoredSettingsReset;
 
   lh::GameObject* GeneralPanel() const { return generalPanel.Get(); }
   lh::GameObject* MusicPanel() const { return musicPanel.Get(); }
@@ -121,10 +135,16 @@ class Settings : public lh::Component {
   // and the sliders when the reset or the start-up check runs. Empty where
   // there is nothing to write (a blend weight the key cannot name).
   using Seed = std::array<std::optional<lh::Prefs::Value>, kKeyCount>;
-  Seed MakeSeed() const;
+  // platformDefaults: the options of the default quality level (what the
+  // platform has at a first start) instead of the platform's current ones.
+  Seed MakeSeed(bool platformDefaults = false) const;
+  // What a reset writes: the default quality level's options and the
+  // sliders' values as the scene had them before any stored value was shown.
+  const Seed& FirstStartSeed();
   void WriteSeed(const Seed& seed, bool onlyMissingOrDamaged);
 
   lh::Prefs& prefs() const;
+  void applyStored();  // every stored value to the platform and the widgets
   void applyStoredCameraSpeeds();
   void applyAntiAliasing(bool setWidget);
   void applyVsync(bool setWidget);
@@ -140,4 +160,5 @@ class Settings : public lh::Component {
   lh::Ref<lh::GameObject> musicPanel;
   lh::Ref<lh::GameObject> lightingPanel;
   lh::Ref<lh::GameObject> cameraPanel;
+  std::optional<Seed> firstStartSeed;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/BackToMenu.h"
 #include "menus/MenuKit.h"
 #include "menus/Settings.h"
 
@@ -263,16 +264,91 @@ TEST(Menu, OptionsOpenTheSettingsMenuAndItsClosingBringsTheStartPanelBack) {
   EXPECT_EQ(s.world().time().timeScale, 1) << "only the options button opens the settings menu";
 }
 
-TEST(Menu, WaitsRunOnGameTime) {
-  MenuScene s;
-  s.Load();
-  s.menu->openLevel(0);
-  s.world().SetTimeScale(0);  // the settings menu stops game time while it is open
-  s.Step(120);
-  EXPECT_EQ(s.world().ActiveSceneName(), "Menu");
-  s.world().SetTimeScale(1);
-  s.StepSeconds(0.6);
-  EXPECT_EQ(s.world().ActiveSceneName(), "Meadow");
+// The fades before a scene load and the start panel's leaving count real
+// seconds: with game time stopped (the game paused, a speed of 0 chosen) each
+// still ends after its half second (0.7 s for a panel), and the scene it
+// loads starts at normal speed.
+TEST(Menu, FadesAndPanelWaitsEndWithGameTimeStopped) {
+  struct Case {
+    const char* name;
+    const char* from;
+    void (*press)(MenuScene&);
+    const char* to;  // the scene loaded, or null when a panel opens instead
+  };
+  const Case cases[] = {
+      {"a level button", "Menu", [](MenuScene& s) { s.menu->openLevel(0); }, "Meadow"},
+      {"the defence mode button", "Menu", [](MenuScene& s) { s.menu->openScene("Dunes"); }, "Dunes"},
+      {"the home button", "Home", [](MenuScene& s) { s.world().FindObjectOfType<BackToMenu>()->back(); }, "Menu"},
+      {"how to play", "Menu", [](MenuScene& s) { s.menu->howToPlayOpen(); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuScene s;
+    s.Load(c.from);
+    s.world().SetTimeScale(0);
+    c.press(s);
+    s.Step(24);  // 0.4 s
+    EXPECT_EQ(s.world().ActiveSceneName(), c.from) << "not before the fade";
+    s.Step(c.to ? 9 : 21);  // 0.55 s, 0.75 s
+    if (c.to) {
+      EXPECT_EQ(s.world().ActiveSceneName(), c.to);
+      EXPECT_EQ(s.world().time().timeScale, 1) << "a new scene starts at normal speed";
+    } else {
+      EXPECT_TRUE(s.Active("Canvas/HowToPlay"));
+    }
+  }
+}
+
+// "Reset all" and deleteStoredSettings leave only level 1 open on the level
+// buttons, whether the settings menu starts before the level menu or after
+// it, and the level screen stays as it was (open, here) on its first page.
+TEST(Menu, AResetOfTheStoreLocksTheLevelsOnTheirButtonsAgain) {
+  struct Case {
+    const char* name;
+    bool settingsFirst;
+    bool atStart;  // deleteStoredSettings in the scene, else the reset pressed on the open level screen
+  };
+  const Case cases[] = {
+      {"the reset pressed", true, false},
+      {"deleteStoredSettings, the settings menu first", true, true},
+      {"deleteStoredSettings, the level menu first", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuScene s([](lh::Prefs& p) {
+      p.SetInt("level", 6);
+      for (const char* key : {"level1", "level2", "level6"}) p.SetInt(key, 1);
+    });
+    std::string scene = menu_test::kMenuScene;
+    const std::string settings =
+        std::string(R"({"name": "Settings", "components": {"Settings": {"deleteStoredSettings": )") +
+        (c.atStart ? "true" : "false") + "}}}";
+    if (c.settingsFirst)
+      scene.insert(scene.find('[') + 1, settings + ", ");
+    else
+      scene.insert(scene.rfind(']'), ", " + settings);
+    s.scratch.Write("scenes/Menu.json", scene);
+    s.Load();
+    if (!c.atStart) {
+      EXPECT_TRUE(s.LevelButton(6)->GetComponent<lh::Button>()->interactable) << "open before the reset";
+      s.menu->openCampaign();
+      s.world().FindObjectOfType<Settings>()->DeleteStoredSettings();
+      s.Step();
+    }
+    ASSERT_EQ(s.menu->LevelPanels().size(), 3u) << "the pages are built once, not twice over";
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE("level index " + std::to_string(i));
+      lh::GameObject* b = s.LevelButton(i);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->GetComponent<lh::Button>()->interactable, i == 0);
+      EXPECT_EQ(b->GetComponent<lh::Image>()->color, i == 0 ? Color(0, 1, 0, 1) : Color(0.5f, 0.5f, 0.5f, 1));
+    }
+    EXPECT_EQ(s.menu->Page(), 0);
+    EXPECT_TRUE(s.menu->LevelPanels()[0].Get()->ActiveSelf());
+    EXPECT_FALSE(s.menu->LevelPanels()[1].Get()->ActiveSelf());
+    EXPECT_EQ(s.Active("Canvas/LevelSelection"), !c.atStart);
+    EXPECT_EQ(s.At("Canvas/LevelSelection/Pages")->transform().ChildCount(), 3) << "the old pages are gone";
+  }
 }
 
 TEST(Menu, WithoutLevelDataTheStartPanelStillWorks) {

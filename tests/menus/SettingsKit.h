@@ -77,6 +77,20 @@ class SettingsRun {
   lh::GameObject* At(std::string_view pathBelowContent) const {
     return lh::FindByPath(w.world, std::string(kContent) + "/" + std::string(pathBelowContent));
   }
+  // An object by its path below the content, also when it or an object above
+  // it is switched off.
+  lh::GameObject* Below(std::string_view path) const {
+    lh::Transform* at = nullptr;
+    for (lh::Transform* root : w.world.Roots())
+      if (root->gameObject().Name() == kPanel) at = root->Find("Settings menu content");
+    std::string_view rest = path;
+    while (at && !rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      at = at->Find(rest.substr(0, slash));
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return at ? &at->gameObject() : nullptr;
+  }
   // Widgets by their path below the content, found among inactive objects too
   // (tab panels other than the shown one are inactive).
   lh::Dropdown* DropdownAt(const std::string& row) const { return Widget<lh::Dropdown>(row + "/Dropdown"); }
@@ -105,16 +119,8 @@ class SettingsRun {
 
   template <typename W>
   W* Widget(const std::string& below) const {
-    lh::Transform* at = nullptr;
-    for (lh::Transform* root : w.world.Roots())
-      if (root->gameObject().Name() == kPanel) at = root->Find("Settings menu content");
-    std::string_view rest = below;
-    while (at && !rest.empty()) {
-      const std::size_t slash = rest.find('/');
-      at = at->Find(rest.substr(0, slash));
-      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    return at ? at->gameObject().GetComponent<W>() : nullptr;
+    lh::GameObject* o = Below(below);
+    return o ? o->GetComponent<W>() : nullptr;
   }
 };
 

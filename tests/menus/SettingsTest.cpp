@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "menus/Settings.h"
 #include "menus/SettingsKit.h"
 
@@ -139,31 +143,131 @@ TEST_F(SettingsTest, EveryStartAppliesTheStoredValuesAndShowsThem) {
 
 // --- reset -------------------------------------------------------------------------
 
-TEST_F(SettingsTest, ResetClearsLevelProgressAndWritesTheCurrentSettings) {
+// What the panel's first start stores, in the order of Settings::Keys(): the
+// default level "High" (2 samples, vsync 1, full textures, 2 cascades, 2
+// bones, filtering on, stable fit) and the sliders: brightness 0.5, volume 1,
+// shadow distance 40, camera 10, 25, 120, 80.
+const std::vector<Value> kFirstStart = {3, 2, 1, 0, 0.5f, 1.0f, 40, 1, 10.0f, 25.0f, 120.0f, 80.0f, 1, 1, 1};
+
+// Every key holds its first-start value, with its type.
+void ExpectFirstStartValues(const lh::Prefs& prefs) {
+  for (int i = 0; i < Settings::kKeyCount; ++i) {
+    const std::string key = Settings::Keys()[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(key);
+    const Value& want = kFirstStart[static_cast<std::size_t>(i)];
+    if (const int* n = std::get_if<int>(&want))
+      EXPECT_EQ(Stored(prefs, key), (std::variant<std::monostate, int, float>(*n)));
+    else
+      EXPECT_EQ(Stored(prefs, key), (std::variant<std::monostate, int, float>(std::get<float>(want))));
+  }
+}
+
+// A player's own settings (stored at an earlier start, or chosen just now):
+// after the reset the store holds the first-start values and nothing else,
+// the platform runs them and every widget shows them.
+TEST_F(SettingsTest, ResetClearsLevelProgressAndReturnsEverySettingToItsFirstStartValue) {
   struct Case {
     const char* name;
-    bool fromScene;  // deleteStoredSettings set in the scene, or the reset button pressed
+    bool fromScene;  // deleteStoredSettings set in the scene, else the reset confirmed in the panel
+    bool chosenNow;  // the player's settings chosen in this run, else stored at an earlier one
   };
-  for (const Case& c : {Case{"deleteStoredSettings", true}, Case{"reset button", false}}) {
+  const Case cases[] = {
+      {"deleteStoredSettings", true, false},
+      {"reset confirmed after a start with stored settings", false, false},
+      {"reset confirmed after choosing in the panel", false, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    menus_test::ForgetCameraSpeeds();
     PanelAssets assets(c.fromScene);
-    SettingsRun run(assets, [](lh::Prefs& prefs, lh::GraphicsSettings& g) {
-      StoreProgress(prefs);
-      prefs.SetFloat("volume", 0.25f);
-      g.SetQualityLevel(5);
-      g.SetShadowCascades(4);
+    if (!c.chosenNow) {
+      // The player's earlier start, then the game started again.
+      lh::Prefs earlier(assets.PrefsFile());
+      StoreProgress(earlier);
+      for (const auto& [key, value] : std::vector<std::pair<std::string, Value>>{{"QualityLevel", 5},
+                                                                                 {"AntiAliasing", 8},
+                                                                                 {"volume", 0.3f},
+                                                                                 {"camMoveSpeed", 17.0f},
+                                                                                 {"shadowCascades", 2}})
+        std::visit(
+            [&, k = key](auto v) {
+              if constexpr (std::is_same_v<decltype(v), int>)
+                earlier.SetInt(k, v);
+              else
+                earlier.SetFloat(k, v);
+            },
+            value);
+      earlier.Flush();
+    }
+    SettingsRun run(assets, [&](lh::Prefs& prefs, lh::GraphicsSettings&) {
+      if (c.chosenNow) StoreProgress(prefs);
     });
+    if (c.chosenNow) {
+      run.Pick(kQuality, 5);
+      run.Pick(kAntiAliasing, 3);
+      run.Move(kVolume, 0.3f);
+      run.Move(kMoveSpeed, 17);
+      run.Pick(kCascades, 2);
+    }
     if (!c.fromScene) {
-      run.Move(kVolume, 0.6f);
-      run.settings->DeleteStoredSettings();
+      ASSERT_EQ(run.prefs.GetInt("QualityLevel"), 5) << "the player's own settings before the reset";
+      ASSERT_FLOAT_EQ(run.audio.masterVolume(), 0.3f);
+      run.settings->openSettingsMenu();
+      run.Below("General panel/ResetButton")->GetComponent<lh::Button>()->Press();
+      run.Below("Reset confirmation/Box/Reset")->GetComponent<lh::Button>()->Press();
     }
     for (const char* progress : {"level", "level1", "level2", "defenceLevel"}) EXPECT_FALSE(run.prefs.HasKey(progress));
     EXPECT_EQ(run.prefs.Entries().size(), 15u);
-    for (const char* key : Settings::Keys()) EXPECT_TRUE(run.prefs.HasKey(key)) << key;
-    // The platform's current level and cascades (4 cascades store 2), the slider's volume.
-    EXPECT_EQ(run.prefs.GetInt("QualityLevel"), 5);
-    EXPECT_EQ(run.prefs.GetInt("shadowCascades"), 2);
-    EXPECT_FLOAT_EQ(run.prefs.GetFloat("volume"), c.fromScene ? 1.0f : 0.6f);
+    ExpectFirstStartValues(run.prefs);
+    // Run by the platform...
+    const lh::GraphicsSettings& g = run.graphics;
+    EXPECT_EQ(g.qualityLevel(), 3);
+    EXPECT_EQ(g.antiAliasing(), 2);
+    EXPECT_EQ(g.shadowCascades(), 2);
+    EXPECT_FLOAT_EQ(run.audio.masterVolume(), 1);
+    EXPECT_FLOAT_EQ(CamController::movespeed, 10);
+    // ... and shown.
+    EXPECT_EQ(run.DropdownAt(kQuality)->Value(), 3);
+    EXPECT_EQ(run.DropdownAt(kAntiAliasing)->Value(), 1);
+    EXPECT_EQ(run.DropdownAt(kCascades)->Value(), 1);
+    EXPECT_FLOAT_EQ(run.SliderAt(kVolume)->Value(), 1);
+    EXPECT_FLOAT_EQ(run.SliderAt(kMoveSpeed)->Value(), 10);
+    EXPECT_FALSE(run.Below("Reset confirmation")->ActiveSelf());
+  }
+}
+
+// "Reset all (progress too)" only asks: the confirmation spells out what is
+// lost; "Cancel" (or closing the menu) leaves everything as it was, and the
+// next press asks again.
+TEST_F(SettingsTest, TheResetButtonAsksFirstAndCancelKeepsEverything) {
+  PanelAssets assets;
+  SettingsRun run(assets, [](lh::Prefs& prefs, lh::GraphicsSettings&) { StoreProgress(prefs); });
+  run.Move(kVolume, 0.3f);
+  run.settings->openSettingsMenu();
+  const auto before = run.prefs.Entries();
+  lh::Button* reset = run.Below("General panel/ResetButton")->GetComponent<lh::Button>();
+  EXPECT_FALSE(run.Below("Reset confirmation")->ActiveSelf());
+  struct Case {
+    const char* name;
+    void (*answer)(SettingsRun&);
+  };
+  const Case answers[] = {
+      {"Cancel", [](SettingsRun& r) { r.Below("Reset confirmation/Box/Cancel")->GetComponent<lh::Button>()->Press(); }},
+      {"the menu closed", [](SettingsRun& r) { r.settings->closeSettingsMenu(); }},
+  };
+  for (const Case& c : answers) {
+    SCOPED_TRACE(c.name);
+    run.settings->openSettingsMenu();
+    reset->Press();
+    EXPECT_TRUE(run.Below("Reset confirmation")->ActiveInHierarchy());
+    const std::string message = run.Below("Reset confirmation/Box/Message")->GetComponent<lh::Text>()->GetText();
+    EXPECT_NE(message.find("level progress"), std::string::npos) << message;
+    EXPECT_NE(message.find("first-start value"), std::string::npos) << message;
+    EXPECT_EQ(run.prefs.Entries(), before) << "nothing deleted while it asks";
+    c.answer(run);
+    EXPECT_FALSE(run.Below("Reset confirmation")->ActiveSelf());
+    EXPECT_EQ(run.prefs.Entries(), before);
+    EXPECT_FLOAT_EQ(run.SliderAt(kVolume)->Value(), 0.3f);
   }
 }
 

@@ -279,6 +279,9 @@ void World::LoadSceneNow(std::string name) {
   for (WorldSystem* s : systems_) s->SceneUnloaded(*this);
   time_.timeSinceLevelLoad = 0;
   fixedAccumulator_ = 0;
+  // A new scene starts at normal speed: a speed chosen in the last one (a
+  // pause included) would leave the new one without a control showing it.
+  if (time_.timeScale != 1) SetTimeScale(1);
   sceneName_ = name;
   if (sceneLoader_) sceneLoader_(*this, name);
   for (WorldSystem* s : systems_) s->SceneLoaded(*this);

@@ -139,7 +139,8 @@ class World {
 
   // --- scenes ---------------------------------------------------------------
   // Loading happens at the end of the frame: every object is destroyed, the
-  // level clock restarts, then the loader fills the world.
+  // level clock restarts, the time scale goes back to 1, then the loader
+  // fills the world.
   using SceneLoader = std::function<void(World&, const std::string& sceneName)>;
   void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
   void RequestSceneLoad(std::string sceneName) {

@@ -55,7 +55,7 @@ class CharacterPlacement : public lh::Component {
   static constexpr const char* kEraseKey = "x";
   static constexpr std::size_t kCloneSuffixLength = 7;  // "(Clone)"
   static constexpr float kBattleUiDelay = 0.5f;         // game seconds before the battle panels swap
-  static constexpr float kLevelFadeTime = 0.5f;         // game seconds of the fade before the next level
+  static constexpr float kLevelFadeTime = 0.5f;         // real seconds of the fade before the next level
   static constexpr float kBattleBarSpeed = 0.1f;        // fill per game second toward the share during battle
   static constexpr float kIdleBarSpeed = 0.5f;          // fill per game second before and after the battle
   static constexpr int kStartRotation = -90;            // degrees; the troops face the enemy at +90
@@ -180,6 +180,7 @@ class CharacterPlacement : public lh::Component {
 
  private:
   void checkSceneValues() const;
+  void showSpeedInForce();  // the speed dropdown shows the time scale, when it is one of its speeds
   void pointerInput();
   void battleWatch();
   bool gridMode() const;

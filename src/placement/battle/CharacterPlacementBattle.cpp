@@ -16,6 +16,13 @@
 #include "placement/battle/EnemyArmy.h"
 #include "placement/battle/PlacementProgress.h"
 
+namespace {
+
+// The speed dropdown's options: paused, half, normal, one and a half, double.
+constexpr float kSpeeds[] = {0, 0.5f, 1, 1.5f, 2};
+
+}  // namespace
+
 void CharacterPlacement::startBattle() {
   for (const lh::Ref<lh::GameObject>& unit : placedUnits)
     if (lh::GameObject* u = unit.Get()) enableUnit(*u);
@@ -90,19 +97,26 @@ void CharacterPlacement::endGame() {
 void CharacterPlacement::setSpeed() {
   const lh::Dropdown* dropdown = speedSetting.Get();
   if (!dropdown) return;
-  // Paused, half, normal, one and a half, double.
-  static constexpr float kSpeeds[] = {0, 0.5f, 1, 1.5f, 2};
   const int option = dropdown->Value();
   if (option >= 0 && option < static_cast<int>(std::size(kSpeeds))) world().SetTimeScale(kSpeeds[option]);
   if (lh::AudioSystem* audio = lh::AudioSystem::Find(world()))
     audio->SetMasterVolume(world().time().timeScale == 0 ? 0.0f : 1.0f);
 }
 
+void CharacterPlacement::showSpeedInForce() {
+  lh::Dropdown* dropdown = speedSetting.Get();
+  if (!dropdown) return;
+  // Shown without its handler: the speed is already in force.
+  const float scale = world().time().timeScale;
+  for (int i = 0; i < static_cast<int>(std::size(kSpeeds)); ++i)
+    if (kSpeeds[i] == scale) dropdown->SetValueWithoutNotify(i);
+}
+
 void CharacterPlacement::nextLevel() { StartRoutine(openLevel()); }
 
 lh::Routine CharacterPlacement::openLevel() {
   if (lh::Animator* fade = transition.Get()) fade->SetTrigger("fade");
-  co_await lh::WaitSeconds(kLevelFadeTime);
+  co_await lh::WaitRealSeconds(kLevelFadeTime);
   // The victory has already moved "level" on.
   const int level = PlacementProgress(lh::PrefsSystem::Of(world()).prefs()).Level();
   const EnemyArmyLevel* record = levelData_ ? levelData_->LevelAt(level) : nullptr;

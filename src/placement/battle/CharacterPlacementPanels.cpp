@@ -49,6 +49,7 @@ void CharacterPlacement::Start() {
   const int level = PlacementProgress(lh::PrefsSystem::Of(world()).prefs()).Level();
   const EnemyArmyLevel* record = levelData_->LevelAt(level);
   setCoins(record ? record->playerCoins : 0);
+  showSpeedInForce();
 
   StartRoutine(addCharacterButtons());
   characterStats = true;

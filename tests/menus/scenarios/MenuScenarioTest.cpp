@@ -157,4 +157,54 @@ TEST_F(MenuScenario, QuitEndsTheGame) {
   EXPECT_LT(r.dump.at("frame").get<int>(), 10);
 }
 
+// A player with two levels won, a volume of 0.3 and quality "Ultra" with 8
+// samples presses "Reset all (progress too)": a confirmation asks first and
+// nothing is gone yet; "Reset" then deletes the progress, every setting is
+// back at its first-start value and shown so, and the level screen opened
+// afterwards has only level 1 open.
+TEST_F(MenuScenario, ResetAllAsksFirstThenReturnsTheFirstStartValuesAndLocksTheLevels) {
+  const std::string content = "Settings/Settings menu content/";
+  const json stored = {{"level", 2},        {"level1", 1},       {"level2", 1},         {"volume", 0.3},
+                       {"QualityLevel", 5}, {"AntiAliasing", 8}, {"camMoveSpeed", 17.0}};
+  const std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/StartPanel/Options"}},
+                                    {{"frame", 60}, {"click", content + "General panel/ResetButton"}},
+                                    {{"frame", 70}, {"click", content + "Reset confirmation/Box/Reset"}},
+                                    {{"frame", 80}, {"click", content + "CloseButton"}},
+                                    {{"frame", 140}, {"click", "Canvas/StartPanel/Campaign"}}};
+  auto field = [](const json& dump, const std::string& path, const char* type, const char* name) {
+    const json* o = scenario::FindObject(dump, path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? scenario::FindComponent(*o, type)->at("fields").at(name) : json();
+  };
+
+  const GameRun asking = Play(script, 65, stored);
+  const json* ask = scenario::FindObject(asking.dump, content + "Reset confirmation");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(ask->at("activeInHierarchy").get<bool>());
+  const std::string message = field(asking.dump, content + "Reset confirmation/Box/Message", "Text", "text");
+  EXPECT_NE(message.find("level progress"), std::string::npos) << message;
+  EXPECT_EQ(asking.prefs.at("level2"), 1) << "nothing deleted while it asks";
+  EXPECT_NEAR(asking.dump.at("masterVolume").get<double>(), 0.3, 1e-6);
+
+  fs::remove_all(dir / "data");
+  fs::create_directories(dir / "data");
+  const GameRun r = Play(script, 160, stored);
+  EXPECT_EQ(r.err.find("no active, interactable button"), std::string::npos) << r.err;
+  for (const char* progress : {"level", "level1", "level2"}) EXPECT_FALSE(r.prefs.contains(progress)) << progress;
+  EXPECT_EQ(r.prefs.at("volume"), 1.0);
+  EXPECT_EQ(r.prefs.at("QualityLevel"), 3);
+  EXPECT_EQ(r.prefs.at("AntiAliasing"), 2);
+  EXPECT_EQ(r.prefs.at("camMoveSpeed"), 10.0);
+  EXPECT_EQ(r.dump.at("masterVolume"), 1);
+  EXPECT_EQ(field(r.dump, content + "General panel/Quality/Dropdown", "Dropdown", "value"), 3);
+  EXPECT_EQ(field(r.dump, content + "General panel/AntiAliasing/Dropdown", "Dropdown", "value"), 1);
+  EXPECT_EQ(field(r.dump, content + "Music panel/Volume/Slider", "Slider", "value"), 1);
+  const std::map<int, bool> buttons = LevelButtons(r.dump);
+  ASSERT_FALSE(buttons.empty());
+  for (const auto& [index, open] : buttons) EXPECT_EQ(open, index == 0) << "level index " << index;
+  const json* title = scenario::FindObject(r.dump, "Canvas/LevelSelection/Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->at("activeInHierarchy").get<bool>()) << "the level screen is shown";
+}
+
 }  // namespace
