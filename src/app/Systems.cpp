@@ -18,8 +18,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/gl/TextLayout.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiActions.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/window/WindowShell.h"
 
 namespace app {
 namespace {
@@ -125,6 +128,41 @@ nlohmann::json Systems::Dump() const {
                     {"reachable", c.reachable},
                     {"interactable", c.interactable}});
   dump["controls"] = std::move(list);
+
+  // Every label drawn on the screen's canvases, measured with the window's
+  // font: where its lines fall, what it is drawn on and what lies over it
+  // (the layout checks of overlap, clipping, letter size and contrast).
+  static lh::gl::TextLayout font;
+  if (!font.loaded()) font.Load(lh::ShellOptions{}.fontPath);
+  std::vector<lh::UiTextBox> texts;
+  std::vector<lh::gl::TextLine> lines;
+  impl_->ui.Texts(
+      [&](std::string_view text, float size, float width, std::vector<float>& widths) {
+        font.Lines(text, size, width, lines);
+        widths.clear();
+        for (const lh::gl::TextLine& l : lines) widths.push_back(l.width);
+      },
+      texts);
+  auto rect = [](const lh::Rect& r) {
+    return nlohmann::json::array(
+        {lh::FloatToJson(r.x), lh::FloatToJson(r.y), lh::FloatToJson(r.width), lh::FloatToJson(r.height)});
+  };
+  auto path = [](const lh::Component* c) { return c ? nlohmann::json(c->gameObject().Path()) : nlohmann::json(); };
+  nlohmann::json labels = nlohmann::json::array();
+  for (const lh::UiTextBox& t : texts)
+    labels.push_back({{"path", t.text->gameObject().Path()},
+                      {"text", t.text->text},
+                      {"rect", rect(t.box)},
+                      {"ink", rect(t.ink)},
+                      {"size", lh::FloatToJson(t.size)},
+                      {"lines", t.lines},
+                      {"contrast", lh::FloatToJson(t.contrast)},
+                      {"behind", path(t.behind)},
+                      {"outlined", t.outlined},
+                      {"hidden", t.hidden},
+                      {"coveredBy", path(t.coveredBy)},
+                      {"picture", path(t.picture)}});
+  dump["texts"] = std::move(labels);
 
   dump["prefs"] = StoredSettingsJson(impl_->prefs);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/fx/AudioSystem.h"
 #include "engine/platform/GraphicsSettings.h"
 #include "engine/prefs/PrefsSystem.h"
+#include "engine/ui/Text.h"
 #include "menus/CamController.h"
 
 namespace {
@@ -145,6 +147,27 @@ void SetSlider(const lh::Ref<lh::Slider>& slider, float value) {
   if (lh::Slider* s = slider.Get()) s->SetValue(value);
 }
 
+// A slider shows its value in the "Value" label beside it (a sibling), kept
+// up to date by the slider's own change event, so a drag reads at once.
+void ShowValueBeside(const lh::Ref<lh::Slider>& slider, float scale, const char* format) {
+  lh::Slider* s = slider.Get();
+  if (!s || !s->transform().Parent()) return;
+  lh::Ref<lh::Text> label;
+  for (int i = 0; i < s->transform().Parent()->ChildCount(); ++i)
+    if (lh::GameObject& o = s->transform().Parent()->GetChild(i)->gameObject(); o.Name() == "Value")
+      label = o.GetComponent<lh::Text>();
+  if (!label.Get()) return;
+  auto show = [label, scale, format](float value) {
+    if (lh::Text* t = label.Get()) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value * scale));
+      t->SetText(buffer);
+    }
+  };
+  show(s->Value());
+  s->onValueChanged.Subscribe(show);
+}
+
 float SliderValue(const lh::Ref<lh::Slider>& slider, float fallback) {
   const lh::Slider* s = slider.Get();
   return s ? s->Value() : fallback;
@@ -258,6 +281,14 @@ void Settings::Start() {
   // What a reset writes is taken now, while the sliders still hold the
   // scene's values.
   FirstStartSeed();
+  // 0. The sliders' values written beside them, from here on.
+  ShowValueBeside(volumeSlider, 100, "%.0f%%");
+  ShowValueBeside(brightnessSlider, 100, "%.0f%%");
+  ShowValueBeside(shadowDistanceSlider, 1, "%.0f m");
+  ShowValueBeside(camMoveSpeedSlider, 1, "%.1f");
+  ShowValueBeside(camZoomSpeedSlider, 1, "%.1f");
+  ShowValueBeside(camMouseSensitivitySlider, 1, "%.1f");
+  ShowValueBeside(camClampAngleSlider, 1, "%.0f");
   // 1. A reset when the scene asks for one (it applies and shows the values
   // itself); otherwise only the keys missing (all of them on the very first
   // start) or damaged are written. Presence, not value, marks a key as
@@ -275,8 +306,9 @@ void Settings::Start() {
   musicPanel = world().Find(kMusicPanelName);
   lightingPanel = world().Find(kLightingPanelName);
   cameraPanel = world().Find(kCameraPanelName);
-  for (lh::GameObject* hidden : {musicPanel.Get(), lightingPanel.Get(), cameraPanel.Get()})
-    if (hidden) hidden->SetActive(false);
+  for (std::size_t i = 0; i < kTabNames.size(); ++i)
+    if (lh::GameObject* tab = world().Find(kTabNames[i])) tabImages_[i] = tab->GetComponent<lh::Image>();
+  showPanel(generalPanel);
   if (lh::GameObject* ask = resetConfirmation.Get()) ask->SetActive(false);
   settingsMenu = world().Find(kContentName);
   if (lh::GameObject* content = settingsMenu.Get()) content->SetActive(false);
@@ -502,8 +534,13 @@ void Settings::SetCamClampAngle() {
 }
 
 void Settings::showPanel(const lh::Ref<lh::GameObject>& shown) {
-  for (const lh::Ref<lh::GameObject>* panel : {&generalPanel, &musicPanel, &lightingPanel, &cameraPanel})
-    if (lh::GameObject* o = panel->Get()) o->SetActive(panel == &shown);
+  const lh::Ref<lh::GameObject>* panels[] = {&generalPanel, &musicPanel, &lightingPanel, &cameraPanel};
+  for (std::size_t i = 0; i < std::size(panels); ++i) {
+    const bool open = panels[i] == &shown;
+    if (lh::GameObject* o = panels[i]->Get()) o->SetActive(open);
+    // the open panel's tab stands out from the others
+    if (lh::Image* tab = tabImages_[i].Get()) tab->color = open ? kOpenTabColor : kTabColor;
+  }
 }
 
 void Settings::GeneralPanelActive() { showPanel(generalPanel); }

@@ -10,6 +10,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 
 // The settings menu: graphics quality options, ambient brightness, master
@@ -60,6 +61,10 @@ class Settings : public lh::Component {
   static constexpr const char* kMusicPanelName = "Music panel";
   static constexpr const char* kLightingPanelName = "Lighting panel";
   static constexpr const char* kCameraPanelName = "Camera panel";
+  // The tab buttons over the panels, in the panels' order; the open panel's tab is marked.
+  static constexpr std::array<const char*, 4> kTabNames{"GeneralTab", "MusicTab", "LightingTab", "CameraTab"};
+  static constexpr Color kTabColor{0.25f, 0.32f, 0.5f, 1};
+  static constexpr Color kOpenTabColor{0.15f, 0.42f, 0.85f, 1};
 
   bool deleteStoredSettings = false;        // every start resets the store, level progress included
   lh::Ref<lh::GameObject> qualityDropdown;  // each of these objects carries a Dropdown
@@ -155,6 +160,7 @@ class Settings : public lh::Component {
   void applyShadowProjection(bool setWidget);
   void applyShadowDistance(bool setWidget);
   void showPanel(const lh::Ref<lh::GameObject>& shown);
+  std::array<lh::Ref<lh::Image>, 4> tabImages_;
 
   lh::Ref<lh::GameObject> generalPanel;
   lh::Ref<lh::GameObject> musicPanel;

@@ -290,6 +290,21 @@ void UiSystem::ProcessPointer(const PointerSample& s) {
   if (s.released && !releasedFirst && press_.active) EndPress(s, false);
 }
 
+const Component* UiSystem::PressedControl() const {
+  if (!press_.active || press_.onDropdownList || !press_.clickEligible) return nullptr;
+  const Component* click = press_.click.Get();
+  if (!click || !click->IsActiveAndEnabled()) return nullptr;
+  const GameObject* under = RaycastTop(press_.lastPosition);
+  return under && HandlerFor<IPointerClickHandler>(*under) == click ? click : nullptr;
+}
+
+const Component* UiSystem::HoveredControl() const {
+  if (press_.active || !sample_.present || sample_.pointerId != -1) return nullptr;
+  if (auto* d = dynamic_cast<Dropdown*>(openDropdown_.Get()); d && d->IsExpanded()) return nullptr;
+  const GameObject* under = RaycastTop(sample_.position);
+  return under ? HandlerFor<IPointerClickHandler>(*under) : nullptr;
+}
+
 void UiSystem::BeginPress(const PointerSample& s) {
   press_ = Press{};
   press_.active = true;

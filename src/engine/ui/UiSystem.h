@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ namespace lh {
 class Component;
 class Dropdown;
 class Graphic;
+class Text;
 class GridLayoutGroup;
 class CanvasGroup;
 
@@ -28,6 +30,29 @@ struct UiControl {
   bool reachable = false;        // rect's centre is on the screen and a press there reaches handler
   bool interactable = true;      // false: a Button, Slider or Dropdown that refuses presses (a locked level)
 };
+
+// A label as the screen shows it: where its lines are drawn and what they are
+// drawn on. What the layout checks read for overlap, clipping, size and contrast.
+struct UiTextBox {
+  const Text* text = nullptr;
+  Rect box;                 // the label's rectangle, screen pixels
+  Rect ink;                 // the extent of its lines as drawn (line height = size)
+  float size = 0;           // letter height, screen pixels
+  int lines = 0;            // after wrapping at the box's width
+  float contrast = 1;       // text colour against what is behind it: the worst case over any field colour
+  const Graphic* behind = nullptr;  // the topmost panel under the whole of the ink; null: the field shows through
+  bool outlined = false;    // an outline in a colour of good contrast rings every letter
+  bool hidden = false;      // a panel or dimmer drawn later lies over the whole of the ink
+  const Graphic* coveredBy = nullptr;  // a panel drawn later over part of the ink
+  const Graphic* picture = nullptr;    // an icon (drawn before or after) over part of the ink
+};
+
+// The lines of a text at size pixels wrapped at width (0: never wraps): the
+// width of each, in pixels. The draw layer's font provides it.
+using TextMeasure = std::function<void(std::string_view text, float size, float width, std::vector<float>& widths)>;
+
+// WCAG's contrast ratio of two opaque colours (1 to 21), their channels read as sRGB.
+float ContrastRatio(Color a, Color b);
 
 // The state of the pointer the UI follows during one frame: the first touch,
 // or else the mouse with its left button. Input gives at most one of pressed
@@ -91,6 +116,10 @@ class UiSystem : public WorldSystem {
   // Covered ones are listed too, with reachable false.
   void Controls(std::vector<UiControl>& out) const;
 
+  // Every label drawn on a screen-space canvas now (visible: enabled, on an
+  // active object, not faded out), in drawing order, measured with measure.
+  void Texts(const TextMeasure& measure, std::vector<UiTextBox>& out) const;
+
   // Lays out every active GridLayoutGroup now.
   void UpdateLayouts();
 
@@ -99,6 +128,13 @@ class UiSystem : public WorldSystem {
   using Projector = std::function<std::optional<Vec2>(Vec3)>;
   void SetWorldToScreen(Projector projector) { projector_ = std::move(projector); }
   std::optional<Vec2> WorldToScreen(Vec3 world) const;
+
+  // The widget a press is holding down now and still lies under the pointer
+  // (its click handler), and the one the mouse rests over without a press:
+  // what the renderer gives a pressed and a hover look. Null: none. A touch
+  // has no hover: a finger is only there while it presses.
+  const Component* PressedControl() const;
+  const Component* HoveredControl() const;
 
   void DropdownOpened(Dropdown& dropdown);  // an open list takes the next press
   World* world() const { return world_; }

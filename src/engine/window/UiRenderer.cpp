@@ -14,6 +14,8 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/platform/Application.h"
 #include "engine/window/WorldRenderer.h"
 
 namespace lh {
@@ -55,6 +57,15 @@ gl::TextVAlign VAlignOf(TextAnchor a) {
 }
 
 Color Darker(Color c, float f) { return Color(c.r * f, c.g * f, c.b * f, c.a); }
+Color Lighter(Color c, float f) { return Color(c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a); }
+
+// Whether one of the object's own components is the given widget.
+bool Holds(const GameObject& object, const Component* widget) {
+  if (!widget) return false;
+  for (const auto& c : object.Components())
+    if (c.get() == widget) return true;
+  return false;
+}
 
 // The troop icons of placement mode's buttons and grid cells, drawn in the
 // centred square of the box: the weapon each troop is known by, in steel and
@@ -198,7 +209,12 @@ void UiRenderer::DrawTree(gl::UiPainter& painter, const Transform& node, const C
       const unsigned texture =
           raw && raw->texture && textures_ ? textures_->TextureOf(*raw->texture.Get()) : 0u;
       if (graphic && graphic->Enabled()) {
-        const Color c = graphic->EffectiveColor();
+        Color c = graphic->EffectiveColor();
+        // the widget's own image answers the pointer: darker while pressed, lighter under the mouse
+        if (image && Holds(object, pressed_))
+          c = Darker(c, 0.7f);
+        else if (image && Holds(object, hovered_))
+          c = Lighter(c, 0.22f);
         // canvas pixels to screen pixels (the scaler's factor); world-space boxes are already on screen
         const float scale = worldSpace ? 1.0f : (rt->canvas() ? rt->canvas()->scaleFactor() : 1.0f);
         const float textSize = text ? static_cast<float>(text->fontSize) * scale : 0;
@@ -244,6 +260,9 @@ void UiRenderer::Draw(gl::UiPainter& painter, const World& world, int /*width*/,
     if (aw != bw) return aw;  // world-space canvases first, under the HUD
     return a->sortingOrder < b->sortingOrder;
   });
+  const UiSystem* ui = world.GetSystem<UiSystem>();
+  pressed_ = ui ? ui->PressedControl() : nullptr;
+  hovered_ = ui && !Application::TouchScreen(world) ? ui->HoveredControl() : nullptr;
   // world-space canvases go through the main camera, looked up once for the frame
   const Camera* camera = Camera::Main(world);
   for (const Canvas* canvas : canvases_) {
@@ -262,11 +281,17 @@ void UiRenderer::Draw(gl::UiPainter& painter, const World& world, int /*width*/,
 
 void UiRenderer::DrawList(gl::UiPainter& painter, const Dropdown& dropdown) {
   const Color row(0.1f, 0.13f, 0.26f, 0.97f), chosen(0.24f, 0.36f, 0.66f, 0.97f), line(1, 1, 1, 0.15f);
+  // The rows read in the letters of the dropdown's own caption, scaled like
+  // the rest of its canvas; without a caption, half a row's height.
+  const auto* rt = dropdown.GetComponent<RectTransform>();
+  const float scale = rt && rt->canvas() ? rt->canvas()->scaleFactor() : 1.0f;
+  const Text* caption = dropdown.captionText.Get();
   for (int i = 0; i < static_cast<int>(dropdown.options.size()); ++i) {
     const Rect r = dropdown.ItemScreenRect(i).Normalized();
+    const float size = caption ? std::min(static_cast<float>(caption->fontSize) * scale, r.height * 0.8f) : r.height * 0.5f;
     painter.FillRect(r.x, r.y, r.width, r.height, i == dropdown.Value() ? chosen : row);
     painter.FillRect(r.x, r.y, r.width, 1, line);  // a hairline between rows
-    painter.Text(r.x, r.y, r.width, r.height, dropdown.options[static_cast<std::size_t>(i)], r.height * 0.5f,
+    painter.Text(r.x, r.y, r.width, r.height, dropdown.options[static_cast<std::size_t>(i)], size,
                  Color::White(), gl::TextAlign::Center, gl::TextVAlign::Middle);
   }
 }

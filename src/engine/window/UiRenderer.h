@@ -11,6 +11,7 @@ class Camera;
 class Shadow;
 class WorldRenderer;
 class Dropdown;
+class Component;
 
 namespace gl {
 class UiPainter;
@@ -22,8 +23,10 @@ class UiPainter;
 // rectangles of colour (with a fill amount), or a named shape ("circle",
 // "rounded", "hand", "soldier", "triangle"); a RawImage shows the texture its
 // camera drew this frame (through the world renderer); texts use the game's
-// font; shadows and outlines are painted first, offset. An open dropdown's list
-// is painted last, over everything, a row per option.
+// font; shadows and outlines are painted first, offset. A widget's own image
+// lights up under the mouse and darkens while a press holds it (no hover on a
+// touch screen). An open dropdown's list is painted last, over everything, a
+// row per option in the dropdown's own letter size.
 class UiRenderer {
  public:
   void Draw(gl::UiPainter& painter, const World& world, int width, int height);
@@ -37,6 +40,8 @@ class UiRenderer {
   void DrawList(gl::UiPainter& painter, const Dropdown& dropdown);
 
   const WorldRenderer* textures_ = nullptr;
+  const Component* pressed_ = nullptr;  // this frame's pressed and hovered widgets
+  const Component* hovered_ = nullptr;
   std::vector<Canvas*> canvases_;  // scratch
   std::vector<Dropdown*> dropdowns_;
   std::vector<Shadow*> shadows_;

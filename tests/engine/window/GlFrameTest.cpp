@@ -30,6 +30,7 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/OffscreenTarget.h"
 #include "engine/render/gl/UiPainter.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -296,6 +297,78 @@ TEST_F(GlFrame, AnOpenDropdownPaintsItsOptionsUnderItself) {
   dropdown->Hide();
   const std::vector<std::uint8_t> hidden = PaintUi(Color(0, 0, 0, 1));
   for (int top : {180, 140, 100}) EXPECT_EQ(row(hidden, top).first, 0) << "closed again, row at " << top;
+}
+
+// A button answers the pointer: its image lights up while the mouse rests on
+// it and darkens while a press holds it, and looks as before once the mouse
+// has gone; a label has no such look. (Every button once looked the same
+// under the mouse, pressed or not: not one pixel differed.)
+TEST_F(GlFrame, AButtonLightsUpUnderTheMouseAndDarkensWhilePressed) {
+  GameObject* widget = Widget("Play", Vec2(100, 80), Vec2(200, 80));
+  widget->AddComponent<Image>()->color = Color(0.2f, 0.4f, 0.7f, 1);
+  widget->AddComponent<Button>();
+  GameObject* label = Widget("Caption", Vec2(100, 10), Vec2(200, 40));
+  label->AddComponent<Image>()->color = Color(0.2f, 0.4f, 0.7f, 1);
+  auto pointer = [&](Vec2 at, bool pressed, bool held, bool released) {
+    PointerSample s;
+    s.present = true;
+    s.position = at;
+    s.pressed = pressed, s.held = held, s.released = released;
+    ui.ProcessPointer(s);
+  };
+  auto brightness = [&](int x, int y) {
+    const std::vector<std::uint8_t> rgba = PaintUi(Color(0, 0, 0, 1));
+    const std::uint8_t* p = At(rgba, x, y);
+    return p[0] + p[1] + p[2];
+  };
+  const Vec2 away(20, 220), onButton(200, 120), onLabel(200, 30);
+  pointer(away, false, false, false);
+  const int idle = brightness(200, 120), labelIdle = brightness(200, 30);
+  pointer(onButton, false, false, false);
+  const int hovered = brightness(200, 120);
+  pointer(onButton, true, true, false);
+  const int pressed = brightness(200, 120);
+  pointer(onButton, false, false, true);
+  pointer(away, false, false, false);
+  const int after = brightness(200, 120);
+  pointer(onLabel, false, false, false);
+  const int labelHovered = brightness(200, 30);
+
+  EXPECT_GT(hovered, idle + 30) << "lighter under the mouse";
+  EXPECT_LT(pressed, idle - 30) << "darker while pressed";
+  EXPECT_EQ(after, idle) << "as before once the mouse has gone";
+  EXPECT_EQ(labelHovered, labelIdle) << "an image that is no button keeps its look";
+}
+
+// The rows of an open list read in the letters of the dropdown's caption,
+// however tall a row is for a finger (they were half a row tall: a 96-unit
+// row wrapped "Very High" and every "Speed 2x").
+TEST_F(GlFrame, AnOpenListUsesItsCaptionsLetterSize) {
+  GameObject* quality = Widget("Quality", Vec2(100, 180), Vec2(200, 40));
+  quality->AddComponent<Image>()->color = Color(0.1f, 0.15f, 0.3f, 1);
+  GameObject* caption = Widget("Label", Vec2(0, 0), Vec2(200, 40));
+  caption->transform().SetParent(&quality->transform(), false);
+  auto* text = caption->AddComponent<Text>();
+  text->fontSize = 20;
+  text->color = Color(0, 0, 0, 0);  // only the list's letters are measured
+  auto* dropdown = quality->AddComponent<Dropdown>();
+  dropdown->options = {"Very High"};
+  dropdown->itemHeight = 96;
+  dropdown->captionText = text;
+  dropdown->Show();
+  const std::vector<std::uint8_t> rgba = PaintUi(Color(0, 0, 0, 1));
+  // the letters' rows in the list's only row, [84, 180) from the bottom
+  int top = -1, bottom = -1;
+  for (int y = 84; y < 180; ++y)
+    for (int x = 100; x < 300; ++x)
+      if (At(rgba, x, y)[0] > 200 && At(rgba, x, y)[1] > 200) {
+        if (bottom < 0) bottom = y;
+        top = y;
+        break;
+      }
+  ASSERT_GE(bottom, 0) << "the option is written";
+  EXPECT_LE(top - bottom + 1, 22) << "letters of about 20 px, not half of a 96 px row";
+  EXPECT_GE(top - bottom + 1, 10);
 }
 
 // The sun's shadow map darkens the ground under a box and nowhere else; with

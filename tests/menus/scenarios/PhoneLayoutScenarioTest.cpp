@@ -2,7 +2,9 @@
 // either way (and the desktop's 1280 × 720), with --touch and a device
 // density: each control a finger can reach now (the dump's "controls") lies
 // wholly on the screen, is at least 48 dp on its shorter side and overlaps no
-// other reachable control. The level menu, the settings tabs and the pause
+// other reachable control; each label drawn (the dump's "texts") is at least
+// 12 dp tall, stays inside its own box, overlaps no other label, no icon and no
+// panel drawn over it, and reads at 4.5:1 against what is behind it. The level menu, the settings tabs and the pause
 // panel, the defence HUD, a placement level in both of its views (the troop
 // panel with the grid view, and the 3D view) and the end screen are each
 // reached the way a player reaches them.
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -31,17 +34,27 @@ using lh::test::ReadFile;
 
 constexpr double kFingerDp = 48;  // the smallest side a control may have, in dp
 constexpr double kSlackPx = 0.5;  // rounding of the layout, pixels
+constexpr double kLetterDp = 12;  // the smallest letter height, in dp
+constexpr double kContrast = 4.5; // the least contrast of a label against what is behind it
+constexpr double kInkSlackPx = 1; // rounding of the letters' positions, pixels
 
 struct Phone {
   int width, height;  // device pixels
   double density;     // device pixels per dp
+  bool touch = true;  // false: the desktop's own layout, played by a mouse
+  // The controls of this size are not yet checked: between the bars of a
+  // phone's browser held sideways (340 dp tall) the canvases' 96-unit buttons
+  // come out at 45-47 dp, a fault still to mend. Its labels are checked.
+  bool controlsStillTooSmall = false;
 };
 
 // From the smallest phone (360 × 640 dp) to a tall one at density 3, each
-// held upright and sideways, and the desktop window.
+// held upright and sideways, a phone's browser held sideways (844 × 340 CSS
+// pixels between the browser's bars), and the desktop window.
 const Phone kPhones[] = {
     {360, 640, 1},     {640, 360, 1},  {720, 1280, 2},   {1280, 720, 2},   {1080, 2340, 2.75},
-    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {1280, 720, 1},
+    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {2532, 1020, 3, true, true}, {1280, 720, 1},
+    {1280, 720, 1, false},  // the desktop window: its labels only (a mouse needs no thumb-sized controls)
 };
 
 struct Screen {
@@ -121,6 +134,11 @@ std::string Describe(const Control& c, double density) {
   return s.str();
 }
 
+std::string Where(const Screen& screen, const Phone& phone) {
+  return std::string(screen.name) + " at " + std::to_string(phone.width) + "x" + std::to_string(phone.height) +
+         " density " + std::to_string(phone.density) + (phone.touch ? " touch" : " desktop");
+}
+
 class PhoneLayout : public ::testing::Test {
  protected:
   void SetUp() override { dir = lh::test::FreshTestFolder("lh_phone_layout"); }
@@ -128,11 +146,31 @@ class PhoneLayout : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
 
+  // Every screen on every phone, played once for the whole suite.
+  struct Run {
+    const Screen* screen;
+    const Phone* phone;
+    json dump;
+  };
+  const std::vector<Run>& EveryScreenOnEveryPhone() {
+    static const std::vector<Screen> screens = Screens();
+    static std::vector<Run> runs;
+    if (runs.empty()) {
+      int run = 0;
+      for (const Screen& screen : screens)
+        for (const Phone& phone : kPhones) {
+          SCOPED_TRACE(Where(screen, phone));
+          runs.push_back({&screen, &phone, Play(screen, phone, "run" + std::to_string(run++))});
+        }
+    }
+    return runs;
+  }
+
   json Play(const Screen& screen, const Phone& phone, const std::string& tag) {
     const fs::path data = dir / (tag + ".data");
     fs::create_directories(data);
     if (!screen.prefs.empty()) std::ofstream(data / "prefs.json") << screen.prefs.dump();
-    std::string command = Quote(kBinary.string()) + " --headless --touch --assets " + Quote(kAssets.string()) +
+    std::string command = Quote(kBinary.string()) + " --headless" + (phone.touch ? " --touch" : "") + " --assets " + Quote(kAssets.string()) +
                           " --frames " + std::to_string(screen.frames) + " --size " + std::to_string(phone.width) +
                           "x" + std::to_string(phone.height) + " --density " + std::to_string(phone.density) +
                           " --data-dir " + Quote(data.string()) + " --dump-state " +
@@ -153,12 +191,13 @@ class PhoneLayout : public ::testing::Test {
 };
 
 TEST_F(PhoneLayout, EveryReachableControlIsOnScreenBigEnoughForAThumbAndClearOfTheOthers) {
-  int run = 0;
-  for (const Screen& screen : Screens()) {
-    for (const Phone& phone : kPhones) {
-      SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(phone.width) + "x" + std::to_string(phone.height) +
-                   " density " + std::to_string(phone.density));
-      const json dump = Play(screen, phone, "run" + std::to_string(run++));
+  for (const Run& r : EveryScreenOnEveryPhone()) {
+    const Screen& screen = *r.screen;
+    const Phone& phone = *r.phone;
+    if (!phone.touch || phone.controlsStillTooSmall) continue;
+    {
+      SCOPED_TRACE(Where(screen, phone));
+      const json& dump = r.dump;
       ASSERT_EQ(dump.at("screen").at("density").get<double>(), phone.density);
       std::vector<Control> reachable;
       for (const json& c : dump.at("controls"))
@@ -186,6 +225,89 @@ TEST_F(PhoneLayout, EveryReachableControlIsOnScreenBigEnoughForAThumbAndClearOfT
       }
     }
   }
+}
+
+struct Label {
+  std::string path, text, behind, coveredBy, picture;
+  double x, y, w, h;  // its box
+  double ix, iy, iw, ih;  // its lines as drawn
+  double size, contrast;
+  bool outlined;
+};
+
+std::string Describe(const Label& l, double density) {
+  std::ostringstream s;
+  s << '"' << l.text << "\" (" << l.path << ", " << l.size / density << " dp, ink [" << l.ix << ", " << l.iy << ", "
+    << l.iw << " x " << l.ih << "] in box [" << l.x << ", " << l.y << ", " << l.w << " x " << l.h << "])";
+  return s.str();
+}
+
+// The labels a player can see: neither under a panel or dimmer drawn later,
+// nor wholly off the screen (a panel slid away).
+std::vector<Label> Labels(const json& dump) {
+  const double width = dump.at("screen").at("width"), height = dump.at("screen").at("height");
+  std::vector<Label> out;
+  auto name = [](const json& v) { return v.is_null() ? std::string() : v.get<std::string>(); };
+  for (const json& t : dump.at("texts")) {
+    if (t.at("hidden").get<bool>()) continue;
+    const json& r = t.at("rect");
+    const json& i = t.at("ink");
+    if (i[0].get<double>() + i[2].get<double>() <= 0 || i[0].get<double>() >= width ||
+        i[1].get<double>() + i[3].get<double>() <= 0 || i[1].get<double>() >= height)
+      continue;
+    out.push_back({t.at("path"), t.at("text"), name(t.at("behind")), name(t.at("coveredBy")), name(t.at("picture")),
+                   r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3], t.at("size"), t.at("contrast"),
+                   t.at("outlined")});
+  }
+  return out;
+}
+
+// Faults the rules below still find in the game, by rule and label (on one
+// screen size or more): each is a fault to mend, listed so that a new one
+// fails the test at once. A listed fault that no longer occurs fails the test
+// too, so the list only shrinks with the fixes.
+const std::set<std::string> kOpenFaults = {
+#include "PhoneLayoutOpenFaults.inc"
+};
+
+TEST_F(PhoneLayout, EveryLabelIsReadableInsideItsBoxAndClearOfOtherLabelsIconsAndPanels) {
+  std::set<std::string> found;
+  for (const Run& r : EveryScreenOnEveryPhone()) {
+    SCOPED_TRACE(Where(*r.screen, *r.phone));
+    const double density = r.phone->density;
+    const std::vector<Label> labels = Labels(r.dump);
+    auto fault = [&](const std::string& rule, const Label& l, const std::string& detail) {
+      const std::string key = rule + ": " + l.path;
+      found.insert(key);
+      EXPECT_TRUE(kOpenFaults.count(key)) << key << " — " << detail;
+    };
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const Label& l = labels[i];
+      if (l.size / density < kLetterDp - 1e-3) fault("letters too small", l, Describe(l, density));
+      if (!(l.ix >= l.x - kInkSlackPx && l.iy >= l.y - kInkSlackPx && l.ix + l.iw <= l.x + l.w + kInkSlackPx &&
+            l.iy + l.ih <= l.y + l.h + kInkSlackPx))
+        fault("runs out of its box", l, Describe(l, density));
+      if (!(l.ix >= -kInkSlackPx && l.iy >= -kInkSlackPx && l.ix + l.iw <= r.phone->width + kInkSlackPx &&
+            l.iy + l.ih <= r.phone->height + kInkSlackPx))
+        fault("off the screen", l, Describe(l, density));
+      if (!(l.contrast >= kContrast || l.outlined)) {
+        std::ostringstream on;
+        on << "contrast " << l.contrast << ":1 on " << (l.behind.empty() ? "the field" : l.behind) << ": "
+           << Describe(l, density);
+        fault("low contrast", l, on.str());
+      }
+      if (!l.coveredBy.empty()) fault("partly under a panel", l, l.coveredBy + ": " + Describe(l, density));
+      if (!l.picture.empty()) fault("over an icon", l, l.picture + ": " + Describe(l, density));
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        const Label& o = labels[j];
+        const double overlapX = std::min(l.ix + l.iw, o.ix + o.iw) - std::max(l.ix, o.ix);
+        const double overlapY = std::min(l.iy + l.ih, o.iy + o.ih) - std::max(l.iy, o.iy);
+        if (overlapX > kInkSlackPx && overlapY > kInkSlackPx)
+          fault("over another label", l, Describe(l, density) + " and " + Describe(o, density));
+      }
+    }
+  }
+  for (const std::string& open : kOpenFaults) EXPECT_TRUE(found.count(open)) << open << " is mended: take it off the list";
 }
 
 const Control* Find(const std::vector<Control>& controls, const std::string& path) {

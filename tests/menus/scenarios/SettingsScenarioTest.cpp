@@ -161,3 +161,69 @@ TEST_F(SettingsScenario, ShadowDistanceRunsUnroundedUntilTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab of the open panel is marked, and only that one, whichever tab the
+// player pressed last (every tab once looked the same, so the player could
+// not tell which panel was open before reading it).
+TEST_F(SettingsScenario, TheOpenPanelsTabIsMarkedAndNoOther) {
+  const char* tabs[] = {"GeneralTab", "MusicTab", "LightingTab", "CameraTab"};
+  for (int pressed : {-1, 1, 2, 3, 0}) {
+    SCOPED_TRACE(pressed < 0 ? std::string("as opened") : std::string("after ") + tabs[pressed]);
+    std::vector<json> script = {{{"frame", 2}, {"click", "Canvas/OptionsButton"}}};
+    if (pressed >= 0) script.push_back({{"frame", 4}, {"click", In(std::string("Tabs/") + tabs[pressed])}});
+    const Outcome r = Play(script, 6, "tabs" + std::to_string(pressed));
+    const int open = pressed < 0 ? 0 : pressed;
+    std::vector<json> colours;
+    for (const char* tab : tabs) {
+      const json* o = lh::test::FindObject(r.dump, In(std::string("Tabs/") + tab));
+      ASSERT_NE(o, nullptr) << tab;
+      const json* image = lh::test::FindComponent(*o, "Image");
+      ASSERT_NE(image, nullptr) << tab;
+      colours.push_back(image->at("fields").at("color"));
+    }
+    for (int i = 0; i < 4; ++i)
+      if (i != open) {
+        EXPECT_NE(colours[static_cast<std::size_t>(i)], colours[static_cast<std::size_t>(open)])
+            << tabs[i] << " looks like the open tab";
+        EXPECT_EQ(colours[static_cast<std::size_t>(i)], colours[static_cast<std::size_t>(open == 0 ? 1 : 0)])
+            << "the closed tabs look alike";
+      }
+  }
+}
+
+// Every slider writes its value beside it, as it opens and as the player
+// moves it (the sliders once showed no number at all).
+TEST_F(SettingsScenario, EverySliderShowsItsValueBesideIt) {
+  const std::vector<json> script = {
+      {{"frame", 2}, {"click", "Canvas/OptionsButton"}},
+      {{"frame", 4}, {"click", In("Tabs/MusicTab")}},
+      {{"frame", 5}, {"slider", In("Music panel/Volume/Slider")}, {"value", 0.4}},
+      {{"frame", 6}, {"click", In("Tabs/LightingTab")}},
+      {{"frame", 7}, {"slider", In("Lighting panel/ShadowDistance/Slider")}, {"value", 37}},
+      {{"frame", 8}, {"click", In("Tabs/CameraTab")}},
+      {{"frame", 9}, {"slider", In("Camera panel/ClampAngle/Slider")}, {"value", 60}},
+  };
+  const Outcome r = Play(script, 11, "values");
+  struct Case {
+    const char* row;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Music panel/Volume", "40%"}, Case{"Lighting panel/ShadowDistance", "37 m"},
+                        Case{"Camera panel/ClampAngle", "60"}, Case{"Lighting panel/Brightness", ""},
+                        Case{"Camera panel/MoveSpeed", ""}}) {
+    SCOPED_TRACE(c.row);
+    const json* o = lh::test::FindObject(r.dump, In(std::string(c.row) + "/Value"));
+    ASSERT_NE(o, nullptr);
+    const json* text = lh::test::FindComponent(*o, "Text");
+    ASSERT_NE(text, nullptr);
+    const std::string shown = text->at("fields").at("text");
+    if (*c.shown)
+      EXPECT_EQ(shown, c.shown);
+    else
+      EXPECT_FALSE(shown.empty()) << "the untouched slider shows its stored value too";
+  }
+}
+
+}  // namespace

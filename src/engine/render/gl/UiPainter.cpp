@@ -9,13 +9,12 @@
 #include <filesystem>
 
 #include "engine/render/gl/ShaderPrelude.h"
+#include "engine/render/gl/TextBreak.h"
 
 namespace lh::gl {
 namespace {
 
 ImU32 ToImColor(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
-
-constexpr float kFontPixels = 48;  // baked size; text of other sizes is scaled from it
 
 }  // namespace
 
@@ -30,7 +29,7 @@ bool UiPainter::Init(const std::string& fontPath, std::string& error) {
   ImFont* font = nullptr;
   std::error_code ec;
   if (!fontPath.empty() && std::filesystem::exists(fontPath, ec)) {
-    font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixels);
+    font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kUiFontPixels);
   }
   if (!font) font = io.Fonts->AddFontDefault();
   font_ = font;
@@ -115,31 +114,9 @@ void UiPainter::Text(float x, float y, float w, float h, std::string_view text, 
   ImFont* font = static_cast<ImFont*>(font_);
   // Break into lines first (at newlines and, when the box has a width, where
   // the words no longer fit) so that each line is aligned on its own.
-  struct Line {
-    const char* begin;
-    const char* end;
-    float width;
-  };
-  Line lines[32];
-  int count = 0;
-  const float scale = size / font->FontSize;
-  const char* p = text.data();
-  const char* const end = text.data() + text.size();
-  while (p < end && count < 32) {
-    const char* lineEnd = p;
-    while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
-    const char* cut = lineEnd;
-    if (w > 0) {
-      const char* wrap = font->CalcWordWrapPositionA(scale, p, lineEnd, w);
-      if (wrap > p && wrap < lineEnd) cut = wrap;
-    }
-    const char* trimmed = cut;
-    while (trimmed > p && trimmed[-1] == ' ') --trimmed;
-    lines[count++] = {p, trimmed, font->CalcTextSizeA(size, FLT_MAX, 0, p, trimmed).x};
-    p = cut;
-    while (p < end && *p == ' ') ++p;
-    if (p < end && *p == '\n' && cut == lineEnd) ++p;
-  }
+  thread_local std::vector<TextLine> lines;
+  BreakLines(*font, text, size, w, lines);
+  const int count = static_cast<int>(lines.size());
   const float lineHeight = size;
   const float total = lineHeight * static_cast<float>(count);
   float top = Flip(y + h);  // ImGui's y of the box's top edge
@@ -152,7 +129,7 @@ void UiPainter::Text(float x, float y, float w, float h, std::string_view text, 
     if (align == TextAlign::Center) left = x + (w - lines[i].width) * 0.5f;
     if (align == TextAlign::Right) left = x + w - lines[i].width;
     list->AddText(font, size, ImVec2(std::round(left), std::round(top + lineHeight * static_cast<float>(i))), colour,
-                  lines[i].begin, lines[i].end);
+                  text.data() + lines[i].begin, text.data() + lines[i].end);
   }
 }
 
