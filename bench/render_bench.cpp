@@ -226,8 +226,8 @@ std::unique_ptr<Game> MakePlacementBattle(int perSide) {
         const int row = i / 25, column = i % 25;
         const Vec3 at(towards * (5.0f + 1.5f * static_cast<float>(row)), 0,
                       1.5f * (static_cast<float>(column) - 12.0f));
-        troops.push_back(
-            game->world->Instantiate(game->assets->LoadTemplate(name).Root(), at, side == 0 ? facingEnemy : facingKnights));
+        troops.push_back(game->world->Instantiate(game->assets->LoadTemplate(name).Root(), at,
+                                                  side == 0 ? facingEnemy : facingKnights));
       }
     }
   } catch (const std::exception& e) {
@@ -247,8 +247,8 @@ std::unique_ptr<Game> MakePlacementBattle(int perSide) {
     std::string error;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!gpu.gl.ReadPixels(kWidth, kHeight, rgba) ||
-        !lh::gl::WritePng((fs::path(shots) / ("placement-battle-" + std::to_string(perSide) + ".png")).string(),
-                          kWidth, kHeight, rgba, error))
+        !lh::gl::WritePng((fs::path(shots) / ("placement-battle-" + std::to_string(perSide) + ".png")).string(), kWidth,
+                          kHeight, rgba, error))
       game->error = "cannot write the frame: " + error;
   }
   return game;
@@ -303,6 +303,10 @@ void Report(benchmark::State& state, double mainMs) {
   state.counters["shadow_draws"] = s.shadowDraws;
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["ui_draw_calls"] = gpu.painter.drawCalls();
+  state.counters["pixels"] = static_cast<double>(s.pixels);
+  state.counters["shadow_texels"] = static_cast<double>(s.shadowTexels);
+  state.counters["triangles"] = static_cast<double>(s.sceneTriangles);
+  state.counters["sprites"] = s.sprites;
   state.SetLabel(gpu.renderer);
 }
 
@@ -377,6 +381,40 @@ BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
 void BM_PlacementBattleFrame(benchmark::State& state) {
   DrawWholeFrames(state, ThePlacementBattle(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_PlacementBattleFrame)->ArgName("per_side")->Arg(10)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlacementBattleFrame)
+    ->ArgName("per_side")
+    ->Arg(10)
+    ->Arg(250)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The 250-a-side placement battle's whole frame at each quality level (0
+// "Very Low" to 5 "Ultra"), with the player's own options as a first start
+// stores them ("High"'s: 2 samples, 2 cascades over 40 m, ...) going back over
+// the level's, as the settings menu does: what the level alone changes.
+void BM_PlacementBattleQuality(benchmark::State& state) {
+  Game& battle = ThePlacementBattle(250);
+  if (!battle.world) {
+    Start(state, battle);
+    return;
+  }
+  lh::GraphicsSettings& settings = lh::GraphicsSettings::Of(*battle.world);
+  const int before = settings.qualityLevel();
+  const lh::QualityPreset& stored =
+      lh::GraphicsSettings::QualityLevels()[static_cast<std::size_t>(lh::GraphicsSettings::kDefaultQualityLevel)];
+  settings.SetQualityLevel(static_cast<int>(state.range(0)));
+  settings.SetAntiAliasing(stored.antiAliasing);
+  settings.SetVSyncCount(stored.vSyncCount);
+  settings.SetMasterTextureLimit(stored.masterTextureLimit);
+  settings.SetBlendWeights(stored.blendWeights);
+  settings.SetAnisotropicFiltering(stored.anisotropicFiltering);
+  settings.SetShadowCascades(stored.shadowCascades);
+  settings.SetShadowProjection(stored.shadowProjection);
+  settings.SetShadowDistance(stored.shadowDistance);
+  DrawWholeFrames(state, battle);
+  state.SetLabel(std::string(settings.qualityLevelName()) + ", " + TheGpu().renderer);
+  settings.SetQualityLevel(before);
+}
+BENCHMARK(BM_PlacementBattleQuality)->ArgName("level")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -285,10 +285,14 @@ TEST_F(SettingsTest, QualityChangeKeepsThePlayersOwnChoices) {
   run.Pick(kProjection, 0);
   run.Move(kShadowDistance, 55);
 
+  // What the level alone decides changes all the same, so each level shows.
   struct Case {
     int level;
+    float renderScale;
+    int shadowMapSize;
+    int meshDetail;
   };
-  for (const Case c : {Case{0}, Case{5}, Case{2}}) {
+  for (const Case c : {Case{0, 0.5f, 512, 8}, Case{5, 1, 2048, 32}, Case{2, 0.85f, 1024, 16}}) {
     SCOPED_TRACE(c.level);
     run.Pick(kQuality, c.level);
     const lh::GraphicsSettings& g = run.graphics;
@@ -305,7 +309,24 @@ TEST_F(SettingsTest, QualityChangeKeepsThePlayersOwnChoices) {
     EXPECT_EQ(run.DropdownAt(kAntiAliasing)->Value(), 3);
     EXPECT_EQ(run.DropdownAt(kCascades)->Value(), 2);
     EXPECT_FLOAT_EQ(run.SliderAt(kShadowDistance)->Value(), 55);
+    EXPECT_FLOAT_EQ(g.renderScale(), c.renderScale);
+    EXPECT_EQ(g.shadowMapSize(), c.shadowMapSize);
+    EXPECT_EQ(g.meshDetail(), c.meshDetail);
   }
+}
+
+// The game has no skinned meshes, so the bones per vertex act on nothing: the
+// row is hidden (its key is still stored and applied, as every key is).
+TEST_F(SettingsTest, SkinningRowIsHiddenAndItsKeyStillStored) {
+  PanelAssets assets;
+  SettingsRun run(assets);
+  const lh::Transform* row = run.DropdownAt(kBlend)->gameObject().transform().Parent();
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(row->gameObject().ActiveSelf());
+  EXPECT_TRUE(run.DropdownAt(kAnisotropic)->gameObject().transform().Parent()->gameObject().ActiveSelf());
+  EXPECT_TRUE(run.prefs.HasKey("blendWeights"));
+  run.Pick(kBlend, 2);
+  EXPECT_EQ(run.graphics.blendWeights(), lh::BlendWeights::FourBones);
 }
 
 TEST_F(SettingsTest, AntiAliasingIndexStoresItsSampleCount) {

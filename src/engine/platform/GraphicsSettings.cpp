@@ -10,14 +10,17 @@ const std::array<QualityPreset, GraphicsSettings::kQualityLevelCount>& GraphicsS
   using B = BlendWeights;
   using A = AnisotropicFiltering;
   using P = ShadowProjection;
+  // clang-format off
   static const std::array<QualityPreset, kQualityLevelCount> levels = {{
-      {"Very Low", 0, 0, 1, B::OneBone, A::Disable, 1, P::StableFit, 15},
-      {"Low", 0, 0, 0, B::TwoBones, A::Disable, 1, P::StableFit, 20},
-      {"Medium", 0, 1, 0, B::TwoBones, A::Enable, 1, P::StableFit, 20},
-      {"High", 2, 1, 0, B::TwoBones, A::Enable, 2, P::StableFit, 40},
-      {"Very High", 4, 1, 0, B::FourBones, A::Enable, 2, P::StableFit, 70},
-      {"Ultra", 4, 1, 0, B::FourBones, A::Enable, 4, P::StableFit, 150},
+      // name        AA vsync tex bones      aniso   casc proj          dist  scale map   fx    detail
+      {"Very Low",  0, 0, 1, B::OneBone,   A::Disable, 1, P::StableFit, 15, 0.5f, 512, 0.25f, 8},
+      {"Low",       0, 0, 0, B::TwoBones,  A::Disable, 1, P::StableFit, 20, 0.75f, 512, 0.5f, 12},
+      {"Medium",    0, 1, 0, B::TwoBones,  A::Enable,  1, P::StableFit, 20, 0.85f, 1024, 0.75f, 16},
+      {"High",      2, 1, 0, B::TwoBones,  A::Enable,  2, P::StableFit, 40, 1.0f, 1024, 1.0f, 20},
+      {"Very High", 4, 1, 0, B::FourBones, A::Enable,  2, P::StableFit, 70, 1.0f, 1536, 1.0f, 24},
+      {"Ultra",     4, 1, 0, B::FourBones, A::Enable,  4, P::StableFit, 150, 1.0f, 2048, 1.0f, 32},
   }};
+  // clang-format on
   return levels;
 }
 

@@ -30,7 +30,11 @@ struct EnumTraits<ShadowProjection> {
   static constexpr EnumEntry entries[] = {{"CloseFit", 0}, {"StableFit", 1}};
 };
 
-// The options one quality level stands for.
+// The options one quality level stands for. The first ones are the player's
+// own options too (each has its control in the settings menu, and a choice
+// stored there goes back over the level's value); the last four follow the
+// level alone, so every level shows and costs differently whatever the
+// player chose one by one.
 struct QualityPreset {
   const char* name;
   int antiAliasing;  // samples: 0, 2, 4, 8
@@ -41,6 +45,11 @@ struct QualityPreset {
   int shadowCascades;  // 1, 2 or 4
   ShadowProjection shadowProjection;
   float shadowDistance;  // metres
+  // Followed by the level alone:
+  float renderScale;    // the world is drawn at this share of the window's width and height, then stretched over it
+  int shadowMapSize;    // texels along a side of each cascade's shadow map
+  float effectDensity;  // share of the particles drawn (each the bigger for the ones left out)
+  int meshDetail;       // segments around the curved shapes (spheres, capsules, cylinders)
 };
 
 // The graphics quality settings and the ambient light, as the renderer reads
@@ -60,7 +69,13 @@ class GraphicsSettings : public WorldSystem {
   static GraphicsSettings& Of(const World& world);  // throws std::logic_error when the world has none
 
   int qualityLevel() const { return qualityLevel_; }
-  std::string_view qualityLevelName() const { return QualityLevels()[static_cast<std::size_t>(qualityLevel_)].name; }
+  const QualityPreset& qualityPreset() const { return QualityLevels()[static_cast<std::size_t>(qualityLevel_)]; }
+  std::string_view qualityLevelName() const { return qualityPreset().name; }
+  // What the level alone decides (no option of its own, nothing stored): see QualityPreset.
+  float renderScale() const { return qualityPreset().renderScale; }
+  int shadowMapSize() const { return qualityPreset().shadowMapSize; }
+  float effectDensity() const { return qualityPreset().effectDensity; }
+  int meshDetail() const { return qualityPreset().meshDetail; }
   // Applies the level's preset; an index outside [0, kQualityLevelCount) is refused.
   bool SetQualityLevel(int level);
 

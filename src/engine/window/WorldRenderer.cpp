@@ -79,6 +79,7 @@ void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int 
   // cameras that draw into a texture first, so the UI shows this frame's picture
   world.FindObjectsOfType(cameras_);
   const GraphicsSettings* settings = GraphicsSettings::Find(world);
+  gl.SetMeshDetail(settings ? settings->meshDetail() : gl::kDefaultMeshDetail);
   const int limit = settings ? std::clamp(settings->masterTextureLimit(), 0, 30) : 0;
   const float anisotropy = TextureAnisotropy(gl, world);
   for (const Camera* camera : cameras_) {
@@ -99,7 +100,37 @@ void WorldRenderer::Draw(gl::GlRenderer& gl, const World& world, int width, int 
     gl.EndFrame();
     return;
   }
-  DrawView(gl, world, *camera, width, height, static_cast<float>(width) / static_cast<float>(height), framebuffer);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const float scale = settings ? std::clamp(settings->renderScale(), 0.1f, 1.0f) : 1.0f;
+  if (scale >= 1) {
+    ReleaseScaled();
+    DrawView(gl, world, *camera, width, height, aspect, framebuffer);
+    return;
+  }
+  // A lower render scale: the world at that share of each side, with the
+  // frame's anti-aliasing, stretched over the frame (the HUD is drawn over it
+  // at full size). Without the driver's targets, at full size after all.
+  const int drawnWidth = std::max(static_cast<int>(std::lround(static_cast<float>(width) * scale)), 1);
+  const int drawnHeight = std::max(static_cast<int>(std::lround(static_cast<float>(height) * scale)), 1);
+  if (!scaled_.Ensure(gl::OffscreenTarget::Kind::Texture, drawnWidth, drawnHeight)) {
+    ReleaseScaled();
+    DrawView(gl, world, *camera, width, height, aspect, framebuffer);
+    return;
+  }
+  const int samples = settings ? settings->antiAliasing() : 0;
+  if (samples > 0 && scaledSamples_.Ensure(gl::OffscreenTarget::Kind::Multisampled, drawnWidth, drawnHeight, samples)) {
+    DrawView(gl, world, *camera, drawnWidth, drawnHeight, aspect, scaledSamples_.framebuffer());
+    scaledSamples_.ResolveTo(scaled_.framebuffer());
+  } else {
+    scaledSamples_.Release();
+    DrawView(gl, world, *camera, drawnWidth, drawnHeight, aspect, scaled_.framebuffer());
+  }
+  gl.Present(scaled_.texture(), width, height, framebuffer);
+}
+
+void WorldRenderer::ReleaseScaled() {
+  scaled_.Release();
+  scaledSamples_.Release();
 }
 
 float WorldRenderer::TextureAnisotropy(const gl::GlRenderer& gl, const World& world) {
@@ -125,6 +156,7 @@ unsigned WorldRenderer::TextureOf(const RenderTexture& texture) const {
 void WorldRenderer::Release() {
   for (auto& [id, target] : targets_) target.Release();
   targets_.clear();
+  ReleaseScaled();
 }
 
 void WorldRenderer::DrawView(gl::GlRenderer& gl, const World& world, const Camera& camera, int width, int height,
@@ -135,7 +167,10 @@ void WorldRenderer::DrawView(gl::GlRenderer& gl, const World& world, const Camer
   light.color = sunColor;
   const Transform& eye = camera.transform();
   gl::ShadowOptions shadows;
+  float effectDensity = 1;
   if (const GraphicsSettings* settings = GraphicsSettings::Find(world)) {
+    shadows.mapSize = settings->shadowMapSize();
+    effectDensity = std::clamp(settings->effectDensity(), 0.01f, 1.0f);
     // the ambient light of the settings lights the shadowed sides; keep a floor so figures never go black
     const Color a = settings->ambientLight();
     light.ambient = Color(std::max(a.r, ambientFloor) * 0.95f, std::max(a.g, ambientFloor) * 0.97f,
@@ -165,12 +200,20 @@ void WorldRenderer::DrawView(gl::GlRenderer& gl, const World& world, const Camer
     gl.DrawGroundLine(points_, 0.5f * (line->startWidth + line->endWidth), line->color);
   }
 
+  // A lower effect density draws that share of each effect's particles,
+  // spread evenly through it, each the bigger so the cloud covers about as much.
+  const float grow = 1.0f / std::sqrt(effectDensity);
   for (ParticleEffect* effect : effects_) {
+    std::size_t index = 0;
     for (const Particle& p : effect->Particles()) {
+      const std::size_t i = index++;
+      if (effectDensity < 1 &&
+          std::floor(static_cast<float>(i + 1) * effectDensity) == std::floor(static_cast<float>(i) * effectDensity))
+        continue;
       const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
       Color c = p.color;
       c.a *= 1.0f - life;
-      gl.DrawBillboard(p.position, p.size * (1.0f - 0.5f * life), c);
+      gl.DrawBillboard(p.position, grow * p.size * (1.0f - 0.5f * life), c);
     }
   }
   gl.EndFrame();

@@ -33,6 +33,11 @@ class GlRenderer;
 // halved that many times (at least a pixel; the RawImage still stretches it
 // over its rectangle), and its anisotropic filtering makes those textures
 // mipmapped with slanted-view taps. Both act on the next frame.
+//
+// The quality level alone sets the main camera's render scale (the world drawn
+// smaller and stretched over the frame), each cascade's shadow-map size, the
+// share of particles drawn and the curved meshes' detail (docs/rendering.md,
+// "Quality levels").
 class WorldRenderer {
  public:
   Color sky{0.53f, 0.74f, 0.92f, 1};
@@ -60,10 +65,14 @@ class WorldRenderer {
                 unsigned framebuffer);
   // The anisotropy the settings ask of the textures, 1 for none.
   float TextureAnisotropy(const gl::GlRenderer& gl, const World& world);
+  void ReleaseScaled();
 
   // One target per render texture (by its id), made on its first frame; kept
   // for the run (textures are resources that live as long).
   std::unordered_map<std::uint64_t, gl::OffscreenTarget> targets_;
+  // The main camera's picture at a render scale below 1 (and its multisampled
+  // frame when anti-aliasing is on); released at full scale.
+  gl::OffscreenTarget scaled_, scaledSamples_;
   std::vector<MeshRenderer*> meshes_;  // scratch, kept to avoid a per-frame allocation
   std::vector<Camera*> cameras_;
   std::vector<LineRenderer*> lines_;

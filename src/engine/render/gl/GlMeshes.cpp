@@ -1,5 +1,6 @@
 #include "engine/render/gl/GlMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -101,16 +102,17 @@ void Disc(MeshData& m, float radius, float y, bool up, int segments) {
 
 }  // namespace
 
-MeshData BuildMesh(MeshShape shape) {
+MeshData BuildMesh(MeshShape shape, int segments) {
   MeshData m;
-  constexpr int kSegments = 20;
+  const int kSegments = std::clamp(segments, 3, 256);
+  const int sphereRings = std::max(3, kSegments * 3 / 5), capsuleSteps = std::max(2, kSegments * 3 / 10);
   switch (shape) {
     case MeshShape::Cube:
       return Cube();
     case MeshShape::Sphere: {
       std::vector<Ring> rings;
-      for (int i = 0; i <= 12; ++i) {
-        const float a = -kPi / 2 + kPi * static_cast<float>(i) / 12.0f;
+      for (int i = 0; i <= sphereRings; ++i) {
+        const float a = -kPi / 2 + kPi * static_cast<float>(i) / static_cast<float>(sphereRings);
         rings.push_back({0.5f * std::cos(a), 0.5f * std::sin(a), std::cos(a), std::sin(a)});
       }
       Lathe(m, rings, kSegments);
@@ -118,8 +120,8 @@ MeshData BuildMesh(MeshShape shape) {
     }
     case MeshShape::Capsule: {
       std::vector<Ring> rings;
-      Hemisphere(rings, 0.5f, -0.5f, false, 6);
-      Hemisphere(rings, 0.5f, 0.5f, true, 6);
+      Hemisphere(rings, 0.5f, -0.5f, false, capsuleSteps);
+      Hemisphere(rings, 0.5f, 0.5f, true, capsuleSteps);
       Lathe(m, rings, kSegments);
       return m;
     }

@@ -19,6 +19,10 @@ struct MeshData {
   std::size_t VertexCount() const { return vertices.size() / 6; }
 };
 
-MeshData BuildMesh(MeshShape shape);
+// segments: around the curved shapes (the sphere, capsule and cylinder); the
+// sphere has three rings for every five of them, each half of the capsule
+// three for every ten (at least 3 and 2). The flat shapes ignore it.
+constexpr int kDefaultMeshDetail = 20;
+MeshData BuildMesh(MeshShape shape, int segments = kDefaultMeshDetail);
 
 }  // namespace lh::gl

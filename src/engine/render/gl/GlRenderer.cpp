@@ -1,12 +1,12 @@
 #include "engine/render/gl/GlRenderer.h"
 
-#include "engine/render/gl/GlApi.h"
-#include "engine/render/gl/ShaderPrelude.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/ShaderPrelude.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -34,6 +34,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
+uniform vec3 uEye;
 out vec3 vNormal;
 out vec3 vRaw;
 out vec4 vColor;
@@ -42,7 +43,20 @@ void main() {
   vec4 world = iModel * vec4(aPos, 1.0);
   vec3 c0 = iModel[0].xyz, c1 = iModel[1].xyz, c2 = iModel[2].xyz;
   mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
-  vNormal = (dot(c0, cofactor[0]) < 0.0 ? -1.0 : 1.0) * (cofactor * aNormal);
+  // A slab under 2 cm thick (a ground tile, a stepping stone) is lit all over
+  // as its broad face the camera sees: its edges are thinner than a pixel, and
+  // lit on their own (turned from the sun, or shadowed by the top above them)
+  // they draw a dark seam along every edge wherever nothing smooths them.
+  vec3 extent = vec3(length(c0), length(c1), length(c2));
+  int thin = extent.x < extent.y ? (extent.x < extent.z ? 0 : 2) : (extent.y < extent.z ? 1 : 2);
+  float broad = thin == 0 ? min(extent.y, extent.z) : (thin == 1 ? min(extent.x, extent.z) : min(extent.x, extent.y));
+  vec3 normal = aNormal;
+  if (extent[thin] < 0.02 && extent[thin] * 10.0 < broad && abs(aNormal[thin]) < 0.5) {
+    vec3 axis = thin == 0 ? c0 : (thin == 1 ? c1 : c2);
+    normal = vec3(0.0);
+    normal[thin] = dot(axis, uEye - world.xyz) < 0.0 ? -1.0 : 1.0;
+  }
+  vNormal = (dot(c0, cofactor[0]) < 0.0 ? -1.0 : 1.0) * (cofactor * normal);
   vRaw = aNormal;
   vColor = aColor * iColor;
   vWorld = world.xyz;
@@ -129,6 +143,25 @@ precision mediump float;
 void main() {}
 )";
 
+// Stretches a picture drawn smaller (the render scale) over the whole
+// target: one triangle that covers it, sampled linearly.
+const char* kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFragment = R"(
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
+)";
+
 // True when the shader or program reached the status; otherwise the error
 // gets its log after the prefix, and the object is deleted.
 using GetStatus = void (*)(GLuint, GLenum, GLint*);
@@ -211,10 +244,9 @@ bool HasAnisotropicFiltering() {
 
 std::span<const ShaderSource> ShaderSources() {
   static const ShaderSource sources[] = {
-      {"scene.vert", false, kVertex},
-      {"scene.frag", true, kFragment},
-      {"depth.vert", false, kDepthVertex},
-      {"depth.frag", true, kDepthFragment},
+      {"scene.vert", false, kVertex},          {"scene.frag", true, kFragment},
+      {"depth.vert", false, kDepthVertex},     {"depth.frag", true, kDepthFragment},
+      {"present.vert", false, kPresentVertex}, {"present.frag", true, kPresentFragment},
   };
   return sources;
 }
@@ -230,7 +262,17 @@ bool GlRenderer::Init(std::string& error) {
     program_ = 0;
     return false;
   }
+  presentProgram_ = Link(kPresentVertex, kPresentFragment, error);
+  if (!presentProgram_) {
+    glDeleteProgram(program_);
+    glDeleteProgram(depthProgram_);
+    program_ = depthProgram_ = 0;
+    return false;
+  }
+  uPresentPicture_ = glGetUniformLocation(presentProgram_, "uPicture");
+  glGenVertexArrays(1, &presentVao_);  // no attributes: the vertex shader makes its corners
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uEye_ = glGetUniformLocation(program_, "uEye");
   uLightDir_ = glGetUniformLocation(program_, "uLightDir");
   uLightColor_ = glGetUniformLocation(program_, "uLightColor");
   uAmbient_ = glGetUniformLocation(program_, "uAmbient");
@@ -246,7 +288,7 @@ bool GlRenderer::Init(std::string& error) {
   uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
 
   for (int i = 0; i < static_cast<int>(MeshShape::Count); ++i) {
-    const MeshData data = BuildMesh(static_cast<MeshShape>(i));
+    const MeshData data = BuildMesh(static_cast<MeshShape>(i), meshDetail_);
     GpuMesh& mesh = meshes_[static_cast<std::size_t>(i)];
     glGenVertexArrays(1, &mesh.vao);
     glBindVertexArray(mesh.vao);
@@ -342,6 +384,9 @@ void GlRenderer::Shutdown() {
   shadowWidth_ = shadowHeight_ = 0;
   glDeleteProgram(program_);
   glDeleteProgram(depthProgram_);
+  glDeleteProgram(presentProgram_);
+  glDeleteVertexArrays(1, &presentVao_);
+  presentProgram_ = presentVao_ = 0;
   ready_ = false;
 }
 
@@ -358,6 +403,47 @@ void GlRenderer::BeginFrame(int width, int height, Color clear, unsigned framebu
   dynamic_.clear();
   batches_.Clear();
   stats_ = {};
+  stats_.pixels = static_cast<long long>(width) * height;
+}
+
+void GlRenderer::SetMeshDetail(int segments) {
+  segments = std::clamp(segments, 3, 256);
+  if (segments == meshDetail_) return;
+  meshDetail_ = segments;
+  if (!ready_) return;  // Init builds them at this detail
+  for (MeshShape shape : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder}) {
+    const MeshData data = BuildMesh(shape, segments);
+    GpuMesh& mesh = meshes_[static_cast<std::size_t>(shape)];
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    mesh.indexCount = static_cast<int>(data.indices.size());
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::Present(unsigned texture, int width, int height, unsigned framebuffer) {
+  if (!ready_ || !texture) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glUniform1i(uPresentPicture_, 0);
+  glBindVertexArray(presentVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  stats_.presentedPixels = static_cast<long long>(width) * height;
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::SetCamera(const Mat4& view, const Mat4& projection, Vec3 eye) {
@@ -386,9 +472,9 @@ void GlRenderer::DrawBatchesOf(BatchRange range, bool scene) {
     // ES 3.0 has no base instance: each batch aims the instance attributes at its own first instance
     PointInstances(batch.first);
     if (scene) glVertexAttrib4f(kVertexColor, 1, 1, 1, 1);  // meshes: white vertex colour
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(batch.count));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.count));
     ++stats_.drawCalls;
+    if (scene) stats_.sceneTriangles += static_cast<long long>(mesh.indexCount / 3) * batch.count;
   }
 }
 
@@ -469,6 +555,7 @@ void GlRenderer::DrawBillboard(Vec3 centre, float size, Color color) {
   const Vec3 u0(-1, -1, 2), u1(1, -1, 2), u2(1, 1, 2), u3(-1, 1, 2);
   PushDynamic(p0, u0, color), PushDynamic(p1, u1, color), PushDynamic(p2, u2, color);
   PushDynamic(p0, u0, color), PushDynamic(p2, u2, color), PushDynamic(p3, u3, color);
+  ++stats_.sprites;
 }
 
 void GlRenderer::PrepareShadows() {
@@ -485,9 +572,9 @@ void GlRenderer::PrepareShadows() {
   const float tw = 1.0f / static_cast<float>(columns), th = 1.0f / static_cast<float>(rows);
   const float texelX = 1.0f / static_cast<float>(shadowWidth_), texelY = 1.0f / static_cast<float>(shadowHeight_);
   for (int i = 0; i < count; ++i) {
-    const std::vector<Vec3> points = ClipToBand(
-        SliceCorners(volume, splits[static_cast<std::size_t>(i)], splits[static_cast<std::size_t>(i) + 1]),
-        shadows_.floor, shadows_.ceiling);
+    const std::vector<Vec3> points =
+        ClipToBand(SliceCorners(volume, splits[static_cast<std::size_t>(i)], splits[static_cast<std::size_t>(i) + 1]),
+                   shadows_.floor, shadows_.ceiling);
     const int column = i % columns, row = i / columns;
     const std::size_t k = static_cast<std::size_t>(cascadeCount_);
     cascadeFar_[k] = splits[static_cast<std::size_t>(i) + 1];
@@ -500,8 +587,8 @@ void GlRenderer::PrepareShadows() {
       ++cascadeCount_;
       continue;
     }
-    const CascadeFit fit = shadows_.stableFit ? StableFit(light_.direction, points, tile)
-                                              : CloseFit(light_.direction, points, tile);
+    const CascadeFit fit =
+        shadows_.stableFit ? StableFit(light_.direction, points, tile) : CloseFit(light_.direction, points, tile);
     // [-1, 1] of the light box to this cascade's tile of the atlas (depth to 0..1)
     Mat4 toTile{};
     toTile[0] = 0.5f * tw, toTile[12] = (static_cast<float>(column) + 0.5f) * tw;
@@ -554,6 +641,7 @@ void GlRenderer::ShadowPass() {
   glViewport(0, 0, width_, height_);
   stats_.shadowPass = true;
   stats_.shadowCascades = cascadeCount_;
+  stats_.shadowTexels = static_cast<long long>(shadowWidth_) * shadowHeight_;
 }
 
 void GlRenderer::FlushDynamic() {
@@ -603,6 +691,7 @@ void GlRenderer::EndFrame() {
   glDisable(GL_BLEND);
   glUseProgram(program_);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.data());
+  glUniform3f(uEye_, eye_.x, eye_.y, eye_.z);
   glUniform1i(uCascades_, cascadeCount_);
   if (cascadeCount_ > 0) {
     glUniformMatrix4fv(uLightViewProj_, cascadeCount_, GL_FALSE, cascadeToAtlas_[0].data());

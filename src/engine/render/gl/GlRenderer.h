@@ -72,6 +72,15 @@ class GlRenderer {
   void DrawBillboard(Vec3 centre, float size, Color color);
   void EndFrame();
 
+  // Segments around the curved shapes (see BuildMesh); their meshes are
+  // rebuilt when it changes. Before Init it sets the detail Init builds at.
+  void SetMeshDetail(int segments);
+  int meshDetail() const { return meshDetail_; }
+  // Stretches texture (a picture drawn at a lower render scale) over the
+  // whole framebuffer of width × height, linearly filtered. Counts as one draw
+  // of the last frame.
+  void Present(unsigned texture, int width, int height, unsigned framebuffer);
+
   // The most taps along a slanted view the driver's anisotropic filtering
   // takes (OpenGL 4.6 or the EXT/ARB extension); 0 when it has none. Read at Init.
   float maxAnisotropy() const { return maxAnisotropy_; }
@@ -83,11 +92,17 @@ class GlRenderer {
   struct Stats {
     int litMeshes = 0, transparentMeshes = 0, dynamicVertices = 0;
     bool shadowPass = false;
-    int shadowCascades = 0;    // maps drawn this frame
-    int shadowDraws = 0;       // meshes drawn into them, summed over the cascades
-    int meshesInView = 0;      // of the lit and transparent meshes, the ones that can show (the rest are not drawn on screen)
-    int drawCalls = 0;         // every draw the frame issued: shadow maps, meshes, ribbons and sprites
-    int shadowDrawCalls = 0;   // of those, the ones into the shadow maps
+    int shadowCascades = 0;  // maps drawn this frame
+    int shadowDraws = 0;     // meshes drawn into them, summed over the cascades
+    int meshesInView =
+        0;              // of the lit and transparent meshes, the ones that can show (the rest are not drawn on screen)
+    int drawCalls = 0;  // every draw the frame issued: shadow maps, meshes, ribbons and sprites
+    int shadowDrawCalls = 0;        // of those, the ones into the shadow maps
+    long long pixels = 0;           // the frame's size, width × height: every pixel is drawn at least once
+    long long presentedPixels = 0;  // pixels the frame was stretched over by Present (0: drawn at full size)
+    long long shadowTexels = 0;     // of the shadow maps drawn (their atlas), 0 without shadows
+    long long sceneTriangles = 0;   // of the meshes drawn on the screen (not the shadow maps)
+    int sprites = 0;                // particles drawn
   };
   const Stats& stats() const { return stats_; }
 
@@ -108,7 +123,9 @@ class GlRenderer {
   bool EnsureShadowMap(int width, int height);
   void PushDynamic(Vec3 p, Vec3 n, Color c);
 
-  unsigned program_ = 0, depthProgram_ = 0;
+  unsigned program_ = 0, depthProgram_ = 0, presentProgram_ = 0, presentVao_ = 0;
+  int uPresentPicture_ = -1, uEye_ = -1;
+  int meshDetail_ = kDefaultMeshDetail;
   int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uMode_ = -1, uLightViewProj_ = -1,
       uShadowMap_ = -1, uCascades_ = -1, uCascadeFar_ = -1, uCascadeTile_ = -1, uCascadeBias_ = -1, uDepthAxis_ = -1,
       uShadowTexel_ = -1;
