@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "app/TraceWriter.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/fx/AudioMixer.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/window/WindowShell.h"
 
@@ -132,6 +135,60 @@ bool WriteFrameStats(const std::string& file, const std::vector<FrameStat>& stat
   return true;
 }
 
+// --audio-out: the mixer follows the world after every frame and mixes that
+// frame's real time of sound, so the file lasts as long as the frames run
+// (a fractional sample is carried to the next frame).
+struct AudioRecording {
+  lh::AudioMixer mixer;
+  std::vector<float> frame;
+  std::vector<std::int16_t> samples;
+  double carry = 0;
+
+  void Add(const lh::World& world) {
+    mixer.Follow(world);
+    carry += static_cast<double>(world.time().unscaledDeltaTime) * lh::AudioMixer::kRate;
+    const auto count = static_cast<std::size_t>(carry);
+    carry -= static_cast<double>(count);
+    frame.resize(count);
+    mixer.Mix(frame);
+    for (float x : frame) samples.push_back(static_cast<std::int16_t>(std::lround(x * 32767.0f)));
+  }
+};
+
+// A canonical 44-byte-header WAV: PCM, mono, 16 bits, little-endian.
+bool WriteWav(const std::string& file, const std::vector<std::int16_t>& samples) {
+  std::string bytes;
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto u16 = [&](std::uint16_t v) {
+    bytes.push_back(static_cast<char>(v & 0xff));
+    bytes.push_back(static_cast<char>(v >> 8));
+  };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  bytes += "RIFF";
+  u32(36 + data);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(lh::AudioMixer::kRate);
+  u32(lh::AudioMixer::kRate * 2);
+  u16(2);
+  u16(16);
+  bytes += "data";
+  u32(data);
+  bytes.reserve(bytes.size() + data);
+  for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+  OutputFile out;
+  if (out.Open(file, "the sound")) out.Write(bytes);
+  if (!out.Close()) {
+    Error(out.Error());
+    return false;
+  }
+  return true;
+}
+
 // Everything a run owns, in the order it is made; members go in reverse.
 struct Session::Impl {
   Options options;
@@ -152,6 +209,7 @@ struct Session::Impl {
   // --frame-stats: one entry per frame run, and when the last frame began.
   std::vector<FrameStat> frameStats;
   std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
+  std::unique_ptr<AudioRecording> audio;  // --audio-out
 
   // The checks and set-up before the first frame; the exit status when the
   // run cannot start, nothing when it can.
@@ -196,6 +254,13 @@ std::optional<int> Session::Impl::Prepare() {
   if (!options.frameStatsFile.empty() && !std::ofstream(options.frameStatsFile, std::ios::app)) {
     Error(options.frameStatsFile + ": cannot open the frame statistics for writing");
     return 2;
+  }
+  if (!options.audioOutFile.empty()) {
+    if (!std::ofstream(options.audioOutFile, std::ios::app)) {
+      Error(options.audioOutFile + ": cannot open the sound for writing");
+      return 2;
+    }
+    audio = std::make_unique<AudioRecording>();
   }
   if (!options.dumpStateFile.empty() && !std::ofstream(options.dumpStateFile, std::ios::app)) {
     Error(options.dumpStateFile + ": cannot open the state dump for writing");
@@ -306,6 +371,7 @@ bool Session::Frame() {
       stat.swapMs = parts.swapMs;
     }
     ++m.frame;
+    if (m.audio) m.audio->Add(*m.world);
     if (!m.options.frameStatsFile.empty()) {
       stat.frame = m.frame;
       stat.intervalMs = m.lastFrameStart ? msBetween(*m.lastFrameStart, started) : 0;
@@ -335,6 +401,7 @@ int Session::Finish() {
     });
   }
   if (!m.options.frameStatsFile.empty() && !WriteFrameStats(m.options.frameStatsFile, m.frameStats)) m.status = 1;
+  if (m.audio && !WriteWav(m.options.audioOutFile, m.audio->samples)) m.status = 1;
   if (!m.options.dumpStateFile.empty() && !WriteDump(m.options.dumpStateFile, m.systems->Dump())) m.status = 1;
   if (m.script) {
     m.script->SetProjector(nullptr);
