@@ -34,10 +34,10 @@ float Wave(Waveform w, double phase, std::uint32_t& noise) {
 }
 
 // Adds `recipe` sounded for `seconds`, with its pitch scaled by `pitchScale`
-// and its loudness by `gain`, into out from sample `start` on; samples past
-// the end wrap to the start when `wrap` is set and are dropped otherwise.
+// and its loudness by `gain`, into out from sample `start` on (what would
+// fall past its end is dropped).
 void AddVoice(const AudioClip& recipe, float seconds, float pitchScale, float gain, std::size_t start,
-              std::vector<float>& out, bool wrap) {
+              std::vector<float>& out) {
   if (out.empty() || seconds <= 0) return;
   // The envelope is the recipe's over the note's own length.
   AudioClip shape = recipe;
@@ -52,11 +52,8 @@ void AddVoice(const AudioClip& recipe, float seconds, float pitchScale, float ga
     if (recipe.vibratoRate > 0 && recipe.vibratoDepth != 0)
       f *= 1 + recipe.vibratoDepth * std::sin(2 * std::numbers::pi_v<float> * recipe.vibratoRate * t);
     phase += static_cast<double>(f) / AudioMixer::kRate;
-    std::size_t at = start + static_cast<std::size_t>(i);
-    if (at >= out.size()) {
-      if (!wrap) break;
-      at %= out.size();
-    }
+    const std::size_t at = start + static_cast<std::size_t>(i);
+    if (at >= out.size()) break;
     out[at] += gain * recipe.volume * shape.Envelope(t) * Wave(recipe.waveform, phase, noise);
   }
 }
@@ -66,14 +63,13 @@ void AddVoice(const AudioClip& recipe, float seconds, float pitchScale, float ga
 std::vector<float> AudioMixer::Synthesize(const AudioClip& clip) {
   const int count = std::max(0, static_cast<int>(clip.length * kRate));
   std::vector<float> samples(static_cast<std::size_t>(count));
-  AddVoice(clip, clip.length, 1, 1, 0, samples, false);
+  AddVoice(clip, clip.length, 1, 1, 0, samples);
   return samples;
 }
 
-std::vector<float> AudioMixer::Render(const MusicTrack& track) {
+AudioMixer::TrackRender::TrackRender(const MusicTrack& track) {
   const float spb = track.SecondsPerBeat();
-  const int count = std::max(0, static_cast<int>(std::lround(track.LoopSeconds() * kRate)));
-  std::vector<float> samples(static_cast<std::size_t>(count));
+  samples.resize(static_cast<std::size_t>(std::max(0L, std::lround(track.LoopSeconds() * kRate))));
   for (const MusicPart& part : track.parts) {
     const AudioClip* instrument = part.instrument.Get();
     if (!instrument) continue;
@@ -84,30 +80,42 @@ std::vector<float> AudioMixer::Render(const MusicTrack& track) {
       if (note.pitch > 0) {
         float seconds = note.beats * spb;
         if (instrument->length > 0) seconds = std::min(seconds, instrument->length);
-        const auto start = static_cast<std::size_t>(std::lround(beat * spb * kRate));
-        AddVoice(*instrument, seconds, MusicTrack::PitchFrequency(note.pitch) / base, part.volume, start, samples,
-                 true);
+        notes.push_back({static_cast<std::size_t>(std::lround(beat * spb * kRate)), instrument, seconds,
+                         MusicTrack::PitchFrequency(note.pitch) / base, part.volume});
       }
       beat += note.beats;
     }
   }
-  return samples;
+  std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+}
+
+void AudioMixer::TrackRender::RenderTo(std::size_t end) {
+  for (; next < notes.size() && notes[next].start < end; ++next) {
+    const Note& n = notes[next];
+    AddVoice(*n.instrument, n.seconds, n.pitchScale, n.gain, n.start, samples);
+  }
+}
+
+std::vector<float> AudioMixer::Render(const MusicTrack& track) {
+  TrackRender r(track);
+  r.RenderTo(r.samples.size());
+  return std::move(r.samples);
 }
 
 const std::vector<float>& AudioMixer::SamplesOf(const AudioClip& clip) {
-  auto it = cache_.find(&clip);
-  if (it == cache_.end()) it = cache_.emplace(&clip, Synthesize(clip)).first;
+  auto it = clips_.find(&clip);
+  if (it == clips_.end()) it = clips_.emplace(&clip, Synthesize(clip)).first;
   return it->second;
 }
 
-const std::vector<float>& AudioMixer::SamplesOf(const MusicTrack& track) {
-  auto it = cache_.find(&track);
-  if (it == cache_.end()) it = cache_.emplace(&track, Render(track)).first;
+AudioMixer::TrackRender& AudioMixer::RenderOf(const MusicTrack& track) {
+  auto it = tracks_.find(&track);
+  if (it == tracks_.end()) it = tracks_.emplace(&track, TrackRender(track)).first;
   return it->second;
 }
 
-void AudioMixer::Take(const void* player, int playCount, const std::vector<float>& samples, bool loop,
-                      float volume) {
+void AudioMixer::Take(const void* player, int playCount, const std::vector<float>& samples, TrackRender* track,
+                      bool loop, float volume) {
   auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.player == player; });
   if (it != voices_.end() && it->playCount == playCount) {
     it->seen = true;
@@ -116,7 +124,7 @@ void AudioMixer::Take(const void* player, int playCount, const std::vector<float
     return;
   }
   if (it != voices_.end()) voices_.erase(it);
-  voices_.push_back({player, &samples, 0, playCount, loop, volume, true});
+  voices_.push_back({player, &samples, track, 0, playCount, loop, volume, true});
 }
 
 void AudioMixer::Follow(const World& world) {
@@ -126,12 +134,14 @@ void AudioMixer::Follow(const World& world) {
   world.FindObjectsOfType(sources_);
   for (const AudioSource* source : sources_) {
     if (const AudioClip* clip = source->playingClip())
-      Take(source, source->playCount(), SamplesOf(*clip), source->loop, source->volume);
+      Take(source, source->playCount(), SamplesOf(*clip), nullptr, source->loop, source->volume);
   }
   world.FindObjectsOfType(players_);
   for (const MusicPlayer* player : players_) {
-    if (const MusicTrack* track = player->playingTrack())
-      Take(player, player->playCount(), SamplesOf(*track), true, player->volume);
+    if (const MusicTrack* track = player->playingTrack()) {
+      TrackRender& r = RenderOf(*track);
+      Take(player, player->playCount(), r.samples, &r, true, player->volume);
+    }
   }
   // a source that stopped (or was destroyed) silences its voice
   std::erase_if(voices_, [](const Voice& v) { return !v.seen; });
@@ -142,6 +152,8 @@ void AudioMixer::Mix(std::span<float> out) {
   for (Voice& v : voices_) {
     const std::vector<float>& s = *v.samples;
     if (s.empty()) continue;
+    // A voice starts at 0 and moves on, so what it wraps back to is rendered.
+    if (v.track) v.track->RenderTo(std::min(s.size(), v.position + out.size()));
     for (float& x : out) {
       if (v.position >= s.size()) {
         if (!v.loop) break;

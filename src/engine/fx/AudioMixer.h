@@ -19,8 +19,9 @@ class MusicTrack;
 // output on the sound device (SdlAudio); a headless run writes it to a file
 // (--audio-out), so a test can listen to what a player would hear.
 //
-// Clips and tracks are synthesised once, at their first play, from their
-// recipes (resources live for the whole run, so the cache never goes stale).
+// Clips are synthesised once, at their first play, from their recipes, and
+// tracks as far as they have been heard (resources live for the whole run,
+// so the caches never go stale).
 // A voice starts when a source starts a clip (every Play starts it again),
 // follows the source's volume and loop flag while it plays, and ends when the
 // source stops, is switched off or goes away.
@@ -44,9 +45,28 @@ class AudioMixer {
   static std::vector<float> Render(const MusicTrack& track);
 
  private:
+  // A track rendered as it is heard: its notes are added in the order they
+  // start, only as far as the mix has reached, so a scene's first frame does
+  // not wait for a whole loop of music. Every sample before the start of the
+  // next note still to add is final.
+  struct TrackRender {
+    struct Note {
+      std::size_t start;  // sample
+      const AudioClip* instrument;
+      float seconds, pitchScale, gain;
+    };
+    std::vector<float> samples;  // one loop
+    std::vector<Note> notes;     // by start
+    std::size_t next = 0;        // the first note not yet added
+
+    explicit TrackRender(const MusicTrack& track);
+    void RenderTo(std::size_t end);  // makes samples [0, end) final
+  };
+
   struct Voice {
     const void* player;  // the AudioSource or MusicPlayer; only compared, never read
     const std::vector<float>* samples;
+    TrackRender* track;  // rendered on demand; null for a clip
     std::size_t position;
     int playCount;
     bool loop;
@@ -54,11 +74,13 @@ class AudioMixer {
     bool seen;
   };
 
-  void Take(const void* player, int playCount, const std::vector<float>& samples, bool loop, float volume);
+  void Take(const void* player, int playCount, const std::vector<float>& samples, TrackRender* track, bool loop,
+            float volume);
   const std::vector<float>& SamplesOf(const AudioClip& clip);
-  const std::vector<float>& SamplesOf(const MusicTrack& track);
+  TrackRender& RenderOf(const MusicTrack& track);
 
-  std::map<const void*, std::vector<float>> cache_;  // by clip or track
+  std::map<const AudioClip*, std::vector<float>> clips_;
+  std::map<const MusicTrack*, TrackRender> tracks_;  // nodes stay put: voices point at them
   std::vector<Voice> voices_;
   float output_ = 1;
   std::vector<AudioSource*> sources_;  // scratch

@@ -177,7 +177,16 @@ TEST_F(MixerTest, MusicFollowsTheMasterVolumeAndTheMute) {
 
 TEST_F(MixerTest, MusicLoopsAndStopsWithItsPlayer) {
   MusicPlayer* m = Music();
-  const std::vector<float> first = Listen(2);
+  // Heard a frame's worth at a time, as the shell mixes it: the track as a
+  // whole loop renders it, at the player's volume.
+  std::vector<float> first;
+  for (int frame = 0; frame < 120; ++frame) {
+    const std::vector<float> part = Listen(1.0f / 60);
+    first.insert(first.end(), part.begin(), part.end());
+  }
+  const std::vector<float> whole = AudioMixer::Render(track);
+  ASSERT_EQ(first.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); i += 97) ASSERT_FLOAT_EQ(first[i], whole[i] * 0.5f) << i;
   const std::vector<float> second = Listen(2);
   EXPECT_EQ(first, second) << "the loop is 2 s long";
   m->Stop();
