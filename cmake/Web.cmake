@@ -58,7 +58,9 @@ function(lh_web_executables)
   # stored settings live in IndexedDB (web/pre.js mounts them).
   set(page ${common} -sENVIRONMENT=web -sMINIFY_HTML=0 -lidbfs.js
     "--shell-file=${web}/shell.html" "--pre-js=${web}/pre.js"
-    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
+    # The licence texts of what the page is built from go with it.
+    "--preload-file=${CMAKE_SOURCE_DIR}/licences@/licences")
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   if(EXISTS ${font})
     list(APPEND page "--preload-file=${font}@${font}")
@@ -68,7 +70,7 @@ function(lh_web_executables)
   target_link_options(linehold PRIVATE ${page})
   set_target_properties(linehold PROPERTIES SUFFIX ".html")
   # Relink when the page's shell or the packed assets change.
-  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/licences/*)
   set_property(TARGET linehold APPEND PROPERTY LINK_DEPENDS ${web}/shell.html ${web}/pre.js ${asset_files})
 
   # The measuring page (scripts/web-speed), built only when asked for: the

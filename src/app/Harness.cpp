@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "app/TraceWriter.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/fx/AudioMixer.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/window/WindowShell.h"
 
@@ -149,6 +152,61 @@ class FrameStatsWriter {
 
 }  // namespace
 
+// --audio-out: the mixer follows the world after every frame and mixes that
+// frame's real time of sound, so the file lasts as long as the frames run
+// (a fractional sample is carried to the next frame).
+struct AudioRecording {
+  OutputFile out;  // opened before the first frame, written at exit
+  lh::AudioMixer mixer;
+  std::vector<float> frame;
+  std::vector<std::int16_t> samples;
+  double carry = 0;
+
+  void Add(const lh::World& world) {
+    mixer.Follow(world);
+    carry += static_cast<double>(world.time().unscaledDeltaTime) * lh::AudioMixer::kRate;
+    const auto count = static_cast<std::size_t>(carry);
+    carry -= static_cast<double>(count);
+    frame.resize(count);
+    mixer.Mix(frame);
+    for (float x : frame) samples.push_back(static_cast<std::int16_t>(std::lround(x * 32767.0f)));
+  }
+};
+
+// A canonical 44-byte-header WAV: PCM, mono, 16 bits, little-endian.
+// The sound as a WAV file, through the file opened before the first frame.
+bool WriteWav(OutputFile& out, const std::vector<std::int16_t>& samples) {
+  std::string bytes;
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto u16 = [&](std::uint16_t v) {
+    bytes.push_back(static_cast<char>(v & 0xff));
+    bytes.push_back(static_cast<char>(v >> 8));
+  };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  bytes += "RIFF";
+  u32(36 + data);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(lh::AudioMixer::kRate);
+  u32(lh::AudioMixer::kRate * 2);
+  u16(2);
+  u16(16);
+  bytes += "data";
+  u32(data);
+  bytes.reserve(bytes.size() + data);
+  for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+  out.Write(bytes);
+  if (!out.Close()) {
+    Error(out.Error());
+    return false;
+  }
+  return true;
+}
+
 // Everything a run owns, in the order it is made; members go in reverse.
 struct Session::Impl {
   Options options;
@@ -171,6 +229,7 @@ struct Session::Impl {
   // --dump-state, open from the start, written at exit.
   std::unique_ptr<OutputFile> dump;
   std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
+  std::unique_ptr<AudioRecording> audio;  // --audio-out
 
   // The checks and set-up before the first frame; the exit status when the
   // run cannot start, nothing when it can.
@@ -216,6 +275,13 @@ std::optional<int> Session::Impl::Prepare() {
     frameStats = std::make_unique<FrameStatsWriter>();
     if (!frameStats->Open(options.frameStatsFile)) {
       frameStats->Close();  // reports why
+      return 2;
+    }
+  }
+  if (!options.audioOutFile.empty()) {
+    audio = std::make_unique<AudioRecording>();
+    if (!audio->out.Open(options.audioOutFile, "the sound")) {
+      Error(audio->out.Error());
       return 2;
     }
   }
@@ -331,6 +397,7 @@ bool Session::Frame() {
       stat.swapMs = parts.swapMs;
     }
     ++m.frame;
+    if (m.audio) m.audio->Add(*m.world);
     if (m.frameStats) {
       stat.frame = m.frame;
       stat.intervalMs = m.lastFrameStart ? msBetween(*m.lastFrameStart, started) : 0;
@@ -360,6 +427,7 @@ int Session::Finish() {
     });
   }
   if (m.frameStats && !m.frameStats->Close()) m.status = 1;
+  if (m.audio && !WriteWav(m.audio->out, m.audio->samples)) m.status = 1;
   if (m.dump && !WriteDump(*m.dump, m.systems->Dump())) m.status = 1;
   if (m.script) {
     m.script->SetProjector(nullptr);

@@ -23,6 +23,7 @@
 #include "engine/ui/UiActions.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/WindowShell.h"
+#include "menus/Settings.h"
 
 namespace app {
 namespace {
@@ -56,6 +57,10 @@ struct Systems::Impl {
     world.AddSystem(&application);
     world.AddSystem(&graphics);
     world.AddSystem(&prefsSystem);
+    // The stored volume holds from the first frame of whichever scene comes
+    // first, also one without the settings panel that applies it (a defence
+    // level opened straight from the command line, the end screen).
+    if (prefs.HasKey(Settings::kVolumeKey)) audio.RestoreVolume(prefs.GetFloat(Settings::kVolumeKey, 1));
     SetQueriedWorld(&world);
   }
 
@@ -167,6 +172,7 @@ nlohmann::json Systems::Dump() const {
   dump["prefs"] = StoredSettingsJson(impl_->prefs);
 
   dump["masterVolume"] = lh::FloatToJson(impl_->audio.masterVolume());
+  dump["audioMuted"] = impl_->audio.muted();
   dump["targetFrameRate"] = impl_->application.targetFrameRate();
   dump["touchScreen"] = impl_->application.touchScreen();
   nlohmann::json graphicsFields = nlohmann::json::object(), graphics = nlohmann::json::object();

@@ -6,6 +6,7 @@
 #include "placement/battle/EndScreen.h"
 #include "placement/battle/LevelData.h"
 #include "placement/battle/LevelDataCheck.h"
+#include "placement/battle/PlacementSounds.h"
 #include "placement/units/DeleteParticles.h"
 #include "placement/units/DestroyTime.h"
 #include "placement/units/UnitTemplateCheck.h"
@@ -20,6 +21,7 @@ void RegisterPlacementTypes(lh::TypeRegistry& registry) {
   registry.Add<CharacterPlacement>();
   registry.Add<CharacterSelector>();
   registry.Add<EndScreen>();
+  registry.Add<PlacementSounds>();
   registry.Add<DeleteParticles>();
   registry.Add<DestroyTime>();
   registry.Add<WalkArea>();

@@ -14,4 +14,8 @@ void AudioSystem::SetMasterVolume(float volume) {
   if (world_ && world_->Tracing()) world_->Trace("volume", {{"value", static_cast<double>(masterVolume_)}});
 }
 
+void AudioSystem::RestoreVolume(float volume) {
+  if (!std::isnan(volume)) masterVolume_ = Clamp01(volume);
+}
+
 }  // namespace lh

@@ -100,7 +100,7 @@ void CharacterPlacement::setSpeed() {
   const int option = dropdown->Value();
   if (option >= 0 && option < static_cast<int>(std::size(kSpeeds))) world().SetTimeScale(kSpeeds[option]);
   if (lh::AudioSystem* audio = lh::AudioSystem::Find(world()))
-    audio->SetMasterVolume(world().time().timeScale == 0 ? 0.0f : 1.0f);
+    audio->SetMuted(world().time().timeScale == 0);  // the player's volume stays as set
 }
 
 void CharacterPlacement::showSpeedInForce() {

@@ -48,7 +48,13 @@ void UnitDormancy::Disable(lh::GameObject& unit) { SetAwake(unit, false); }
 
 void UnitDormancy::Enable(lh::GameObject& unit) {
   SetAwake(unit, true);
+  // A unit wakes running at the enemy: its footsteps play from the start, not
+  // only after its first fight has set its source a clip.
+  const Unit* fighter = unit.GetComponent<Unit>();
   std::vector<lh::AudioSource*> sources;
   unit.GetComponents<lh::AudioSource>(sources);
-  for (lh::AudioSource* s : sources) s->Play();
+  for (lh::AudioSource* s : sources) {
+    if (!s->clip && fighter) s->clip = fighter->runAudio;
+    s->Play();
+  }
 }

@@ -191,7 +191,10 @@ void Unit::Enable() {
   if (lh::NavMeshAgent* a = agent.Get()) a->SetEnabled(true);
   SetEnabled(true);
   if (lh::Collider* c = collider.Get()) c->SetEnabled(true);
-  if (lh::AudioSource* s = source.Get()) s->Play();
+  if (lh::AudioSource* s = source.Get()) {
+    if (!s->clip) s->clip = runAudio;  // it wakes running: footsteps until its first fight
+    s->Play();
+  }
   if (lh::GameObject* h = health.Get()) h->SetActive(true);
   setEffectObjectsActive(true);
   if (lh::Animator* anim = animator.Get()) anim->SetBool(kStart, true);

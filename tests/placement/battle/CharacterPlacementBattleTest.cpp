@@ -282,14 +282,16 @@ TEST(CharacterPlacementBattle, TheSpeedDropdownSetsTheGameSpeedAndSpeedZeroMutes
   struct Case {
     int option;
     float timeScale;
-    float volume;
+    float output;  // what the mixer scales by; the player's volume stays 0.4
   };
-  const Case cases[] = {{0, 0, 0}, {3, 1.5f, 1}, {1, 0.5f, 1}, {0, 0, 0}, {4, 2, 1}, {2, 1, 1}};
+  s.audio.SetMasterVolume(0.4f);
+  const Case cases[] = {{0, 0, 0}, {3, 1.5f, 0.4f}, {1, 0.5f, 0.4f}, {0, 0, 0}, {4, 2, 0.4f}, {2, 1, 0.4f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.option);
     speed->SetValue(k.option);
     EXPECT_FLOAT_EQ(s.world().time().timeScale, k.timeScale);
-    EXPECT_FLOAT_EQ(s.audio.masterVolume(), k.volume);
+    EXPECT_FLOAT_EQ(s.audio.OutputVolume(), k.output);
+    EXPECT_FLOAT_EQ(s.audio.masterVolume(), 0.4f);
   }
 }
 

@@ -261,15 +261,17 @@ TEST_F(PlacementPlay, TheMenuButtonsOfTheEndPanelOpenTheFirstScene) {
 }
 
 // The speed dropdown during the battle: each option sets its game speed;
-// "Pause" stops every unit where it stands and mutes the game, and a speed
-// chosen after it brings the sound back and the units on.
+// "Pause" stops every unit where it stands and mutes the game (the player's
+// volume stays as set), and a speed chosen after it brings the sound back and
+// the units on.
 TEST_F(PlacementPlay, TheSpeedDropdownSetsTheGameSpeedAndPauseStopsAndMutes) {
   struct Case {
     int option;
     double timeScale;
-    double volume;
+    bool muted;
   };
-  for (const Case c : {Case{0, 0, 0}, Case{1, 0.5, 1}, Case{2, 1, 1}, Case{3, 1.5, 1}, Case{4, 2, 1}}) {
+  for (const Case c : {Case{0, 0, true}, Case{1, 0.5, false}, Case{2, 1, false}, Case{3, 1.5, false},
+                       Case{4, 2, false}}) {
     SCOPED_TRACE("option " + std::to_string(c.option));
     std::vector<json> script = TapsThenStart(6);
     script.push_back({{"frame", 150}, {"dropdown", "Canvas/Speed"}, {"value", c.option}});
@@ -277,7 +279,8 @@ TEST_F(PlacementPlay, TheSpeedDropdownSetsTheGameSpeedAndPauseStopsAndMutes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Logs(r), std::vector<std::string>{});
     EXPECT_EQ(r.dump.at("timeScale"), c.timeScale);
-    EXPECT_EQ(r.dump.at("masterVolume"), c.volume);
+    EXPECT_EQ(r.dump.at("audioMuted"), c.muted);
+    EXPECT_EQ(r.dump.at("masterVolume"), 1);
   }
 
   std::vector<json> script = TapsThenStart(6);
@@ -290,7 +293,7 @@ TEST_F(PlacementPlay, TheSpeedDropdownSetsTheGameSpeedAndPauseStopsAndMutes) {
   EXPECT_EQ(UnitPositions(later.dump), UnitPositions(paused.dump)) << "nobody moves while paused";
   EXPECT_EQ(later.dump.at("time"), paused.dump.at("time"));
   EXPECT_NE(UnitPositions(resumed.dump), UnitPositions(paused.dump));
-  EXPECT_EQ(resumed.dump.at("masterVolume"), 1);
+  EXPECT_EQ(resumed.dump.at("audioMuted"), false);
 }
 
 // Five bowmen against three raiders, sampled through the battle: arrows stick
