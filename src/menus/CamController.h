@@ -26,8 +26,8 @@ class RectTransform;
 //     under it) stays within ±clampAngle, and never past straight down or up
 //     (kMaxViewPitch), whatever the setting;
 //   - no move takes the camera below the ground (groundClearance above the
-//     "Battle ground" object's top) or further out than fieldMargin beyond its
-//     edges or higher than ceiling; a camera already outside that box may only
+//     "Battle ground" object's top), past its edges (by more than fieldMargin)
+//     or higher than ceiling; a camera already outside that box may only
 //     come back towards it.
 // "c" (kRecentreKey) or the recentre button brings back the level's camera.
 //
@@ -63,7 +63,7 @@ class CamController : public lh::Component {
   lh::Ref<lh::GameObject> recentreButton;             // shown while the camera can move
   std::vector<lh::Ref<lh::RectTransform>> keepClearOf;  // HUD widgets the battle is framed between
   float groundClearance = 1.0f;                       // metres above the ground's top the camera keeps
-  float fieldMargin = 15.0f;                          // metres beyond the ground's edges the camera may go
+  float fieldMargin = 0.0f;                           // metres beyond the ground's edges the camera may go
   float ceiling = 45.0f;                              // metres above the ground's top the camera may rise to
   float followSpeed = 4.0f;                           // how fast the battle view closes on the fight (1/s)
   float unitHeight = 2.2f;                            // metres above a unit's feet that stay in view

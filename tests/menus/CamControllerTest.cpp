@@ -258,8 +258,8 @@ TEST(CamController, OneWheelNotchIsAVisibleStepAtEveryFrameRate) {
 }
 
 // Over the meadow's field (top y = 0, x within ±30, z within ±20) the camera
-// keeps a metre above the ground, rises at most 45 m, and goes at most 15 m
-// past an edge, whatever moves it and however long.
+// keeps a metre above the ground, rises at most 45 m, and stays over the
+// field, whatever moves it and however long.
 TEST(CamController, NoMoveTakesTheCameraUnderTheGroundOrOffTheField) {
   struct Case {
     const char* name;
@@ -270,14 +270,14 @@ TEST(CamController, NoMoveTakesTheCameraUnderTheGroundOrOffTheField) {
     Vec3 wantLow, wantHigh;  // where the camera may be at the end
   };
   const Case cases[] = {
-      {"s held 10 s", "s", 0, 0, 1 / 60.0f, {-45, 1, -35}, {45, 1.001f, 35}},
-      {"s held 10 s at 10 frames a second", "s", 0, 0, 1 / 10.0f, {-45, 1, -35}, {45, 1.001f, 35}},
-      {"w held 10 s stops at the ceiling", "w", 0, 0, 1 / 60.0f, {-45, 44.999f, -35}, {45, 45, 35}},
-      {"the wheel dives into the ground", nullptr, 0.3f, 60, 1 / 60.0f, {-45, 1, -35}, {45, 1.001f, 35}},
-      {"d held goes no further than the margin", "d", 0, 0, 1 / 60.0f, {-45, 1, 34.999f}, {45, 45, 35.001f}},
-      {"a held goes no further than the margin", "a", 0, 0, 1 / 60.0f, {-45, 1, -35.001f}, {45, 45, -34.999f}},
-      {"the wheel backs off no further than the margin", nullptr, -0.3f, 0, 1 / 60.0f, {44.999f, 1, -35},
-       {45.001f, 45, 35}},
+      {"s held 10 s", "s", 0, 0, 1 / 60.0f, {-30, 1, -20}, {30, 1.001f, 20}},
+      {"s held 10 s at 10 frames a second", "s", 0, 0, 1 / 10.0f, {-30, 1, -20}, {30, 1.001f, 20}},
+      {"w held 10 s stops at the ceiling", "w", 0, 0, 1 / 60.0f, {-30, 44.999f, -20}, {30, 45, 20}},
+      {"the wheel dives into the ground", nullptr, 0.3f, 60, 1 / 60.0f, {-30, 1, -20}, {30, 1.001f, 20}},
+      {"d held stops at the edge", "d", 0, 0, 1 / 60.0f, {-30, 1, 19.999f}, {30, 45, 20.001f}},
+      {"a held stops at the edge", "a", 0, 0, 1 / 60.0f, {-30, 1, -20.001f}, {30, 45, -19.999f}},
+      {"the wheel backs off no further than the edge", nullptr, -0.3f, 0, 1 / 60.0f, {29.999f, 1, -20},
+       {30.001f, 45, 20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,7 +297,7 @@ TEST(CamController, NoMoveTakesTheCameraUnderTheGroundOrOffTheField) {
 }
 
 TEST(CamController, ACameraOutsideTheFieldMayComeBackButGoesNoFurther) {
-  RigCamera k(80, true, Vec3(60, 14, 0));  // 15 m past the farthest place a move may reach
+  RigCamera k(80, true, Vec3(60, 14, 0));  // 30 m past the field's edge
   k.w.Wheel(-0.5f);                        // back, along +x
   k.w.Step();
   EXPECT_TRUE(VecNear(k.Position(), Vec3(60, 14, 0), 1e-4f));

@@ -137,7 +137,7 @@ TEST(CamJoystick, SlideAndTurnAreTheSameAtEveryFrameRate) {
 }
 
 // With the keyboard camera on the rig over a field, the joystick's slide
-// keeps within the same bounds: no further than 15 m past the field's edge.
+// keeps within the same bounds: over the field.
 TEST(CamJoystick, TheSlideStaysOnTheField) {
   TouchCamera t({6, 0, 0});
   AddGround(t.w.world());
@@ -153,8 +153,8 @@ TEST(CamJoystick, TheSlideStaysOnTheField) {
     t.w.Step(2);
     const Vec3 p = t.RigPosition();
     EXPECT_GT((p - Vec3(10, 0, 0)).Length(), 10) << "it did slide";
-    EXPECT_TRUE(p.x >= -45 - 1e-3f && p.x <= 45 + 1e-3f) << p.x;
-    EXPECT_TRUE(p.z >= -35 - 1e-3f && p.z <= 35 + 1e-3f) << p.z;
+    EXPECT_TRUE(p.x >= -30 - 1e-3f && p.x <= 30 + 1e-3f) << p.x;
+    EXPECT_TRUE(p.z >= -20 - 1e-3f && p.z <= 20 + 1e-3f) << p.z;
   }
 }
 
