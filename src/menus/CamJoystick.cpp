@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "menus/CamController.h"
 #include "placement/battle/CharacterPlacement.h"
 
 CamJoystick::CamJoystick() = default;
@@ -46,11 +47,26 @@ bool CamJoystick::leftPanelOpen() const {
   return panel && !panel->GetBool("hide panel") && panel->gameObject().ActiveInHierarchy();
 }
 
+CamController* CamJoystick::keyboardCamera() const {
+  lh::GameObject* rig = cameraController.Get();
+  return rig ? rig->GetComponent<CamController>() : nullptr;
+}
+
+void CamJoystick::playerMoved() const {
+  if (CamController* keyboard = keyboardCamera()) keyboard->TakeOver();
+}
+
 void CamJoystick::Update() {
   if (lh::GameObject* rig = cameraController.Get()) {
     lh::Transform& t = rig->transform();
     const Vec3 local = direction * (time().deltaTime * -sensitivity);
-    if (local != Vec3()) t.SetPosition(t.Position() + t.TransformDirection(local));
+    if (local != Vec3()) {
+      // The rig's own camera keeps it above and around the field.
+      const Vec3 from = t.Position(), to = from + t.TransformDirection(local);
+      const CamController* keyboard = keyboardCamera();
+      t.SetPosition(keyboard ? keyboard->Confine(from, to) : to);
+      playerMoved();
+    }
   }
   if (leftPanelOpen()) return;
   Zoom();
@@ -105,6 +121,7 @@ void CamJoystick::Zoom() {
   if (camera && ((delta > 0 && camera->fieldOfView < kWidestFieldOfView) ||
                  (delta < 0 && camera->fieldOfView > kNarrowestFieldOfView)))
     camera->fieldOfView += delta;
+  if (delta != 0) playerMoved();
   noTouch = false;
   showZoomIndicator(true);
   if (lh::Slider* indicator = zoomIndicator.Get(); indicator && camera) indicator->SetValue(camera->fieldOfView);
@@ -132,7 +149,9 @@ void CamJoystick::Rotate() {
     start = x;
     startRotation = rig->transform().EulerAngles().y;
   }
-  if (held) rig->transform().SetRotation(Quat::Euler(0, startRotation + (x - start) * rotateSpeed, 0));
+  if (!held) return;
+  rig->transform().SetRotation(Quat::Euler(0, startRotation + (x - start) * rotateSpeed, 0));
+  if (x != start) playerMoved();
 }
 
 void CamJoystick::Describe(lh::TypeBuilder<CamJoystick>& t) {

@@ -10,6 +10,8 @@
 #include "engine/ui/Slider.h"
 #include "placement/battle/CharacterPlacement.h"
 
+class CamController;
+
 namespace lh {
 class World;
 }
@@ -28,6 +30,10 @@ class World;
 // Zoom and turning stand still while the placement controller's left troop
 // panel is open; turning also while the joystick is held, and after a pinch
 // until every finger has left the screen.
+//
+// Where the rig also carries the keyboard camera (CamController), the slide
+// keeps within its bounds, and a slide, a pinch or a turn tells it that the
+// player has taken the camera over (the battle view stops following).
 //
 // It is there for touch screens only. On a desktop (the application is not on
 // a touch screen) it switches its own object off as it wakes, and
@@ -85,6 +91,8 @@ class CamJoystick : public lh::Component,
 
  private:
   bool leftPanelOpen() const;
+  CamController* keyboardCamera() const;  // the rig's keyboard camera, if it has one
+  void playerMoved() const;               // tells it the player took the camera over
   void showZoomIndicator(bool shown);
 
   lh::Ref<lh::GameObject> cameraController;     // the rig: the main camera's parent; none without one

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -102,6 +103,58 @@ TEST(CamJoystick, TheRigSlidesAgainstTheDeflectionOnTheGameClock) {
     t.w.Step(6);
     EXPECT_TRUE(VecNear(t.RigPosition() - from, c.want, 1e-5f));
     EXPECT_NEAR(AngleBetween(t.RigYaw(), 90), 0, 1e-3f) << "a held joystick turns nothing";
+  }
+}
+
+// The slide is a rate per game second and the one-finger turn follows the
+// finger's pixels, so both come out the same at any frame rate.
+TEST(CamJoystick, SlideAndTurnAreTheSameAtEveryFrameRate) {
+  for (float fps : {10.0f, 30.0f, 60.0f}) {
+    SCOPED_TRACE(testing::Message() << fps << " frames a second");
+    const float dt = 1 / fps;
+    const int second = static_cast<int>(std::lround(fps));
+    TouchCamera t({6, 0, 0.25f});
+    t.w.Touch(0, TouchPhase::Began, BaseToScreen(*t.joystick, Vec2(150, 100)));  // half way along x
+    const Vec3 from = t.RigPosition();
+    t.w.Step(second, dt);
+    t.w.Touch(0, TouchPhase::Ended, BaseToScreen(*t.joystick, Vec2(150, 100)));
+    t.w.Step(1, dt);
+    EXPECT_NEAR((t.RigPosition() - from).Length(), 3, 1e-3f);
+
+    t.w.Step(1, dt);  // every finger up
+    Vec2 finger(600, 400);
+    t.w.Touch(0, TouchPhase::Began, finger);
+    t.w.Step(1, dt);
+    for (int f = 0; f < second / 2; ++f) {
+      finger.x += 200.0f / static_cast<float>(second / 2);
+      t.w.Touch(0, TouchPhase::Moved, finger);
+      t.w.Step(1, dt);
+    }
+    EXPECT_NEAR(AngleBetween(t.RigYaw(), 90), 50, 1e-2f);
+    t.w.Touch(0, TouchPhase::Ended, finger);
+    t.w.Step(1, dt);
+  }
+}
+
+// With the keyboard camera on the rig over a field, the joystick's slide
+// keeps within the same bounds: over the field.
+TEST(CamJoystick, TheSlideStaysOnTheField) {
+  TouchCamera t({6, 0, 0});
+  AddGround(t.w.world());
+  t.rig->AddComponent<CamController>();
+  t.w.Step();
+  for (Vec2 knob : {Vec2(600, 100), Vec2(-400, 100), Vec2(100, 600), Vec2(100, -400)}) {
+    SCOPED_TRACE(testing::Message() << "finger at " << knob.x << ", " << knob.y);
+    t.w.Touch(0, TouchPhase::Began, BaseToScreen(*t.joystick, Vec2(100, 100)));
+    t.w.Step();
+    t.w.Touch(0, TouchPhase::Moved, BaseToScreen(*t.joystick, knob));  // full deflection, past the base
+    t.w.Step(60 * 20);  // 20 s at 6 m/s: 120 m
+    t.w.Touch(0, TouchPhase::Ended, BaseToScreen(*t.joystick, knob));
+    t.w.Step(2);
+    const Vec3 p = t.RigPosition();
+    EXPECT_GT((p - Vec3(10, 0, 0)).Length(), 10) << "it did slide";
+    EXPECT_TRUE(p.x >= -30 - 1e-3f && p.x <= 30 + 1e-3f) << p.x;
+    EXPECT_TRUE(p.z >= -20 - 1e-3f && p.z <= 20 + 1e-3f) << p.z;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -143,7 +144,7 @@ class CameraWorld {
   }
 
   lh::World& world() { return w.world; }
-  void Step(int frames = 1) { w.Step(frames); }
+  void Step(int frames = 1, float dt = lh::test::TestWorld::kFrame) { w.Step(frames, dt); }
 
   void Touch(int finger, lh::TouchPhase phase, Vec2 at) { manual.TouchAt(finger, phase, at); }
   void Key(const char* key, bool down) { manual.Key(key, down); }
@@ -158,6 +159,23 @@ class CameraWorld {
   lh::Application application;
   lh::test::TestWorld w;
 };
+
+// The placement scenes' ground: a slab tagged "Battle ground" whose top is
+// y = 0, reaching ±halfX and ±halfZ, like the meadow's 60 × 40 field.
+inline lh::GameObject* AddGround(lh::World& world, float halfX = 30, float halfZ = 20) {
+  lh::GameObject* ground = world.CreateObject("Battle ground");
+  ground->SetTag("Battle ground");
+  ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+  ground->transform().SetLocalScale(Vec3(2 * halfX, 1, 2 * halfZ));
+  return ground;
+}
+
+// The pitch a camera's view has, degrees (positive: looking down), and
+// whether the view is upright (the world's up is up on the screen).
+inline float ViewPitch(const lh::Transform& view) {
+  return std::asin(std::clamp(-view.Forward().y, -1.0f, 1.0f)) * 57.29578f;
+}
+inline bool ViewUpright(const lh::Transform& view) { return view.Up().y > 0; }
 
 // Degrees a − b folded into (−180, 180]: yaw compared across the 0/360 seam.
 inline float AngleBetween(float a, float b) {
