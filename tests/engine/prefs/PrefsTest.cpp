@@ -459,6 +459,172 @@ TEST_F(PrefsTest, ADamagedFileKeepsEveryKeyThatCanStillBeRead) {
   }
 }
 
+// After each load that took the file as it is, its settings are kept in
+// prefs.json.last-good; when the file later yields nothing at all, the game
+// starts from that copy and writes it back at once.
+TEST_F(PrefsTest, AFileThatYieldsNothingFallsBackToItsLastGoodCopy) {
+  using Entries = std::vector<std::pair<std::string, Prefs::Value>>;
+  const Entries stored = {{"ambientLight", 0.5f}, {"level", 7}, {"level6", 1}, {"volume", 0.75f}};
+  const fs::path lastGood = file.string() + ".last-good";
+  const fs::path aside = file.string() + ".damaged";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // empty: the file is gone
+    std::string reason;                         // "" for a missing file
+    std::string details = "";                   // what the warning adds about the file's text
+  };
+  const Case cases[] = {
+      {"zeros where the text was (a crash on some file systems)",
+       [](const fs::path& p) { WriteText(p, std::string(kStored.size(), '\0')); },
+       "is not valid JSON (line 1, column 1: a NUL byte (this is not JSON text))",
+       "; skipped unreadable text at line 1"},
+      {"an empty file", [](const fs::path& p) { WriteText(p, ""); },
+       "is not valid JSON (line 1, column 1: unexpected end of the text)"},
+      {"every value bad", [](const fs::path& p) { WriteText(p, R"({"level": "seven", "volume": null})"); },
+       R"(holds bad values under "level": not a number; "volume": not a number)"},
+      {"a folder in its place", [](const fs::path& p) { fs::create_directory(p); },
+       "cannot be read (it is a folder, not a regular file)"},
+      {"the file missing", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    fs::remove_all(aside);
+    WriteText(file, kStored);
+    warnings.clear();
+    EXPECT_EQ(Prefs(file).Entries(), stored);
+    ASSERT_TRUE(fs::exists(lastGood));
+    EXPECT_TRUE(warnings.empty());
+
+    fs::remove(file);
+    if (c.make) c.make(file);
+    {
+      Prefs prefs(file);
+      EXPECT_EQ(prefs.Entries(), stored);
+      EXPECT_TRUE(prefs.IsPersistent());
+      const std::string expected =
+          c.make ? "stored settings file " + file.string() + " " + c.reason + "; kept it as " + aside.string() +
+                       " and started with the 4 settings of its last good copy " + lastGood.string() + c.details
+                 : "stored settings file " + file.string() + " is missing; started with the 4 settings of its last "
+                                                             "good copy " +
+                       lastGood.string();
+      EXPECT_EQ(warnings, std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(Prefs(file).Entries(), stored) << "written back at once";
+    EXPECT_EQ(fs::exists(fs::symlink_status(aside)), c.make != nullptr);
+  }
+}
+
+// The copy is written crash-safely (temporary file, sync, rename), only after
+// a load that took the file as it is, and only when it would change.
+TEST_F(PrefsTest, TheLastGoodCopyIsWrittenAfterAGoodLoadOnlyWhenItWouldChange) {
+  const fs::path lastGood = file.string() + ".last-good";
+  const fs::path tmp = file.string() + ".tmp";
+  auto loadCountingWrites = [&] {
+    Faults faults;
+    Prefs prefs(file, faults.Hook());
+    return faults.Count(Prefs::FileOp::Rename, tmp);
+  };
+  WriteText(file, kStored);
+  EXPECT_EQ(loadCountingWrites(), 1);
+  EXPECT_EQ(ReadText(lastGood), kStored) << "the store's own writing of what it loaded";
+  EXPECT_EQ(loadCountingWrites(), 0) << "unchanged";
+  WriteText(file, "{\"level\":8}");
+  EXPECT_EQ(loadCountingWrites(), 1);
+  EXPECT_EQ(ReadText(lastGood), "{\n  \"level\": 8\n}\n");
+  // A damaged load is no good load: the copy stays as it was.
+  WriteText(file, "{\"level\": 9,");
+  {
+    Prefs prefs(file);
+    EXPECT_EQ(prefs.GetInt("level"), 9);
+  }
+  EXPECT_EQ(ReadText(lastGood), "{\n  \"level\": 8\n}\n");
+  // A copy that cannot be written costs a warning, not the load.
+  warnings.clear();
+  WriteText(file, "{\"level\": 10}");
+  Faults faults({{Prefs::FileOp::Open, tmp, ENOSPC}});
+  Prefs prefs(file, faults.Hook());
+  EXPECT_EQ(prefs.GetInt("level"), 10);
+  EXPECT_TRUE(prefs.IsPersistent());
+  EXPECT_EQ(warnings, std::vector<std::string>{"cannot keep a last good copy of the stored settings as " +
+                                               lastGood.string() + ": cannot create " + tmp.string() +
+                                               " (No space left on device)"});
+  EXPECT_EQ(ReadText(lastGood), "{\n  \"level\": 8\n}\n");
+}
+
+// A player may keep prefs.json in a synced folder behind a link: saves go
+// through the link (the temporary file beside its target, renamed over the
+// target), so the link stays and the synced file is the one that changes.
+TEST_F(PrefsTest, ALinkIsWrittenThroughToItsTarget) {
+  struct Case {
+    const char* name;
+    fs::path target;                                // the synced file
+    std::function<void(const fs::path&)> linkTo;  // makes prefs.json lead to it
+    std::string text;                               // the target's text at the start
+    int writes = 1;                                 // of the target: the save, and the kept keys of a damaged one
+  };
+  const fs::path synced = dir / "synced";
+  const fs::path target = synced / "prefs.json";
+  const Case cases[] = {
+      {"an absolute link", target, [&](const fs::path& t) { fs::create_symlink(t, file); }, "{\"level\": 4}"},
+      {"a relative link", target, [&](const fs::path&) { fs::create_symlink("synced/prefs.json", file); },
+       "{\"level\": 4}"},
+      {"a link to a link", target,
+       [&](const fs::path& t) {
+         fs::create_symlink(t, dir / "middle.json");
+         fs::create_symlink("middle.json", file);
+       },
+       "{\"level\": 4}"},
+      {"a link to a damaged file", target, [&](const fs::path& t) { fs::create_symlink(t, file); },
+       "{\"level\": 4,", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(synced);
+    fs::remove(file);
+    fs::remove(dir / "middle.json");
+    fs::remove(file.string() + ".damaged");
+    fs::create_directories(synced);
+    WriteText(c.target, c.text);
+    c.linkTo(c.target);
+    Faults faults;
+    {
+      Prefs prefs(file, faults.Hook());
+      EXPECT_EQ(prefs.GetInt("level"), 4);
+      prefs.SetInt("level", 5);
+      prefs.Flush();
+      EXPECT_TRUE(prefs.IsPersistent());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(ReadText(c.target), "{\n  \"level\": 5\n}\n");
+    EXPECT_EQ(faults.Count(Prefs::FileOp::Rename, fs::path(c.target.string() + ".tmp")), c.writes);
+    EXPECT_EQ(faults.Count(Prefs::FileOp::Sync, synced), c.writes) << "the target's folder holds the rename";
+    EXPECT_FALSE(fs::exists(c.target.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_EQ(Prefs(file).GetInt("level"), 5);
+  }
+  // The damaged file's copy lies beside the link, in the game's own folder.
+  EXPECT_EQ(ReadText(file.string() + ".damaged"), "{\"level\": 4,");
+}
+
+// A key given twice comes from a hand edit: the last value counts, the
+// warning names the key and its lines, and the file is no damaged file.
+TEST_F(PrefsTest, ARepeatedKeyTakesItsLastValueWithAWarningNamingIt) {
+  const std::string text = "{\n  \"level\": 3,\n  \"volume\": 0.5,\n  \"level\": 5\n}\n";
+  WriteText(file, text);
+  Prefs prefs(file);
+  EXPECT_EQ(prefs.GetInt("level"), 5);
+  EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
+  EXPECT_EQ(warnings, std::vector<std::string>{"stored settings file " + file.string() +
+                                               " repeats \"level\" (lines 2 and 4); the last value is kept"});
+  EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+  EXPECT_EQ(ReadText(file), text) << "left as it is until the next save";
+  prefs.SetInt("level", 6);
+  prefs.Flush();
+  EXPECT_EQ(ReadText(file), "{\n  \"level\": 6,\n  \"volume\": 0.5\n}\n");
+}
+
 // Only a regular file is read, and only up to a size no settings file
 // reaches: a pipe would block start-up forever and a device such as /dev/zero
 // never ends. Such a path is moved aside like a damaged file (a link moves,
