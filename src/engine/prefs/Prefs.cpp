@@ -447,7 +447,10 @@ void Prefs::Load() {
   const SalvagedSettings salvage = SalvageSettings(text);
   if (reason.empty()) {  // good JSON holding bad values: the reason names them
     std::string bad;
-    for (const auto& loss : salvage.lost) bad += (bad.empty() ? "" : "; ") + QuoteKey(loss.key) + ": " + loss.why;
+    constexpr std::size_t kNamed = 20;  // a file of a thousand bad keys needs no warning of a thousand
+    for (std::size_t i = 0; i < salvage.lost.size() && i < kNamed; ++i)
+      bad += (i == 0 ? "" : "; ") + QuoteKey(salvage.lost[i].key) + ": " + salvage.lost[i].why;
+    if (salvage.lost.size() > kNamed) bad += "; and " + std::to_string(salvage.lost.size() - kNamed) + " more";
     reason = (salvage.lost.size() == 1 ? "holds a bad value under " : "holds bad values under ") + bad;
     SetAside(reason, &text, &salvage, /*lossesInReason=*/true);
   } else {
@@ -501,11 +504,15 @@ void Prefs::SetAside(const std::string& reason, const std::string* text, const S
   // With something to keep, the original is copied aside while it still
   // stands in its place, and only then replaced by what was kept: a crash at
   // any moment leaves the original or its copy beside the kept settings,
-  // never the copy alone. With nothing to keep (or no text: a pipe, a folder)
-  // it is simply renamed.
+  // never the copy alone. So too for a link, even with nothing to keep, so
+  // the link stays and the next saves still reach its target. Otherwise (or
+  // with no text: a pipe, a folder) the file is simply renamed.
+  std::error_code linkEc;
+  const bool link = fs::is_symlink(fs::symlink_status(file_, linkEc));
+  const bool copy = text != nullptr && (!kept.empty() || link);
   std::string error;
   bool keptAside = false;
-  if (text != nullptr && !kept.empty()) {
+  if (copy) {
     keptAside = WriteSafely(aside, WithSuffix(file_, ".tmp"), *text, error, faults_);
   } else {
     std::error_code ec;
@@ -519,13 +526,14 @@ void Prefs::SetAside(const std::string& reason, const std::string* text, const S
     mayWrite_ = false;
     persistent_ = false;
     Log::Warning("stored settings file " + file_.string() + " " + reason + " and cannot be " +
-                 (text != nullptr && !values_.empty() ? "copied" : "moved") + " to " + aside.string() + " (" + error +
+                 (copy ? "copied" : "moved") + " to " + aside.string() + " (" + error +
                  "); " + startedWith + " that will not be saved" + details);
     return;
   }
   Log::Warning("stored settings file " + file_.string() + " " + reason + "; kept it as " + aside.string() + " and " +
                startedWith + details);
-  if (!values_.empty()) {
+  // What was kept goes to disk now, not at the end of the first frame.
+  if (copy || !values_.empty()) {
     MarkChanged();
     Flush();
   }

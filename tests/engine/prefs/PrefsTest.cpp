@@ -563,6 +563,7 @@ TEST_F(PrefsTest, ALinkIsWrittenThroughToItsTarget) {
     std::function<void(const fs::path&)> linkTo;  // makes prefs.json lead to it
     std::string text;                               // the target's text at the start
     int writes = 1;                                 // of the target: the save, and the kept keys of a damaged one
+    int level = 4;                                  // what the load found
   };
   const fs::path synced = dir / "synced";
   const fs::path target = synced / "prefs.json";
@@ -578,6 +579,8 @@ TEST_F(PrefsTest, ALinkIsWrittenThroughToItsTarget) {
        "{\"level\": 4}"},
       {"a link to a damaged file", target, [&](const fs::path& t) { fs::create_symlink(t, file); },
        "{\"level\": 4,", 2},
+      {"a link to a file with nothing readable", target, [&](const fs::path& t) { fs::create_symlink(t, file); },
+       "zzz", 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -585,13 +588,14 @@ TEST_F(PrefsTest, ALinkIsWrittenThroughToItsTarget) {
     fs::remove(file);
     fs::remove(dir / "middle.json");
     fs::remove(file.string() + ".damaged");
+    fs::remove(file.string() + ".last-good");
     fs::create_directories(synced);
     WriteText(c.target, c.text);
     c.linkTo(c.target);
     Faults faults;
     {
       Prefs prefs(file, faults.Hook());
-      EXPECT_EQ(prefs.GetInt("level"), 4);
+      EXPECT_EQ(prefs.GetInt("level"), c.level);
       prefs.SetInt("level", 5);
       prefs.Flush();
       EXPECT_TRUE(prefs.IsPersistent());
@@ -603,9 +607,11 @@ TEST_F(PrefsTest, ALinkIsWrittenThroughToItsTarget) {
     EXPECT_FALSE(fs::exists(c.target.string() + ".tmp"));
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
     EXPECT_EQ(Prefs(file).GetInt("level"), 5);
+    // A damaged file's copy lies beside the link, in the game's own folder.
+    if (c.writes == 2) {
+      EXPECT_EQ(ReadText(file.string() + ".damaged"), c.text);
+    }
   }
-  // The damaged file's copy lies beside the link, in the game's own folder.
-  EXPECT_EQ(ReadText(file.string() + ".damaged"), "{\"level\": 4,");
 }
 
 // A key given twice comes from a hand edit: the last value counts, the
