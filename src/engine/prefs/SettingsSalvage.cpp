@@ -396,6 +396,7 @@ class Scanner {
   }
 
   void Place(const std::string& key, int line) {
+    ++pairs_;
     auto [it, fresh] = places_.try_emplace(key);
     if (fresh) order_.push_back(key);
     it->second.push_back(line);
@@ -410,15 +411,15 @@ class Scanner {
   void Lose(const std::string& key, int line, const char* why) {
     Place(key, line);
     out_.kept.erase(key);
-    lostAt_.insert_or_assign(key, std::pair(line, std::string(why)));
+    lostAt_.insert_or_assign(key, std::pair(pairs_, std::string(why)));
   }
   void Lose(const std::string& key, int line, const std::string& why) { Lose(key, line, why.c_str()); }
 
   void Finish() {
-    std::vector<std::pair<int, std::string>> lost;  // by the line of the last place, then key
+    std::vector<std::pair<int, std::string>> lost;  // by the place of the last pair of the key
     for (const auto& [key, at] : lostAt_) lost.emplace_back(at.first, key);
     std::sort(lost.begin(), lost.end());
-    for (const auto& [line, key] : lost) out_.lost.push_back({key, lostAt_.at(key).second});
+    for (const auto& [place, key] : lost) out_.lost.push_back({key, lostAt_.at(key).second});
     for (const std::string& key : order_)
       if (places_.at(key).size() > 1) out_.repeated.push_back({key, places_.at(key)});
   }
@@ -428,9 +429,10 @@ class Scanner {
   std::size_t i_ = 0;
   int line_ = 1;
   int depth_ = 0;  // open braces and brackets; the store's keys stand at 1 (or 0, the brace lost)
+  int pairs_ = 0;  // key and value pairs met so far: their order in the file
   std::map<std::string, std::vector<int>> places_;                      // every key's lines
   std::vector<std::string> order_;                                      // keys by first place
-  std::map<std::string, std::pair<int, std::string>, std::less<>> lostAt_;  // key -> line, why
+  std::map<std::string, std::pair<int, std::string>, std::less<>> lostAt_;  // key -> its pair's order, why
 };
 
 }  // namespace
