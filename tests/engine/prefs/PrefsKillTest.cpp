@@ -4,6 +4,11 @@
 // read back as the last version the child finished saving or the one after
 // it, in full, and the interrupted write's temporary file must never be taken
 // for the settings.
+//
+// A process that dies right after loading a damaged file must not lose what
+// could be read from it: a child loads one and is killed at a random moment
+// of its load or its first frame, a few hundred times; each time every key of
+// the file must still be there, and the file as it was too.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +22,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
@@ -187,6 +194,95 @@ TEST_F(PrefsKillTest, FileIsAlwaysTheLastFinishedSaveOrTheNextOneWhole) {
   EXPECT_GT(roundsAdvanced, 0);
   RecordProperty("roundsAdvanced", roundsAdvanced);
   RecordProperty("temporaryFilesLeft", tempLeft);
+}
+
+// Round r's damaged settings file: kKeys ints that only this round holds,
+// written with one of the faults a real file shows.
+std::string DamagedFile(int round) {
+  std::string good = "{\n";
+  for (int i = 0; i < kKeys; ++i)
+    good += "  \"" + KeyName(i) + "\": " + std::to_string(round * 100 + i) + (i + 1 < kKeys ? ",\n" : "\n");
+  switch (round % 5) {
+    case 0: return good;                                                 // the last brace lost
+    case 1: return good.substr(0, good.size() - 1) + ",\n}\n";           // a comma after the last value
+    case 2: return "// edited by hand\n" + good + "}\n";                // a comment
+    case 3: return good + "}\n" + std::string(64, '\0');                // NUL bytes after the end
+    default: {                                                          // UTF-16, no byte order mark
+      std::string wide;
+      for (char c : good + "}\n") wide += std::string{c, '\0'};
+      return wide;
+    }
+  }
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The child: loads the damaged file, spends a first frame, flushes at its end
+// as the engine does, and waits to be killed.
+[[noreturn]] void LoadDamagedUntilKilled(const fs::path& file, long frameMicros) {
+  ::alarm(20);
+  Prefs prefs(file);
+  std::this_thread::sleep_for(std::chrono::microseconds(frameMicros));
+  prefs.Flush();
+  for (;;) ::pause();
+}
+
+TEST_F(PrefsKillTest, NothingReadFromADamagedFileIsLostToAKillRightAfterLoadingIt) {
+  // How long loading a damaged file takes here: its copy and the kept keys
+  // are each written with two syncs.
+  std::vector<long> loadMicros;
+  for (int i = 0; i < 5; ++i) {
+    const fs::path probe = dir / ("probe-" + std::to_string(i)) / "prefs.json";
+    fs::create_directories(probe.parent_path());
+    std::ofstream(probe, std::ios::binary) << DamagedFile(i);
+    const auto start = std::chrono::steady_clock::now();
+    Prefs prefs(probe);
+    loadMicros.push_back(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_EQ(prefs.GetInt(KeyName(kKeys - 1)), i * 100 + kKeys - 1);
+  }
+  std::sort(loadMicros.begin(), loadMicros.end());
+  const long typicalLoad = loadMicros[loadMicros.size() / 2];
+  const long frameMicros = 4000;  // the first frame, whose end would save the kept keys
+  std::mt19937 rng(20270105);
+  std::uniform_int_distribution<long> delayMicros(0, std::min(2 * typicalLoad + frameMicros + 500, 20000L));
+  int keysLost = 0;        // over all rounds: must stay 0
+  int replacedByChild = 0;  // rounds in which the child had put the kept keys in place before it died
+  int damagedAtKill = 0;    // rounds in which it died before that
+  for (int round = 0; round < kKills; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round));
+    for (const char* suffix : {"", ".damaged", ".damaged-2", ".last-good", ".tmp"}) fs::remove(file.string() + suffix);
+    const std::string damaged = DamagedFile(round);
+    std::ofstream(file, std::ios::binary) << damaged;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) LoadDamagedUntilKilled(file, frameMicros);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped on its own: " << status;
+
+    ++(ReadAll(file) == damaged ? damagedAtKill : replacedByChild);
+    Prefs reread(file);  // the next start
+    int lost = 0;
+    for (int i = 0; i < kKeys; ++i) lost += reread.GetInt(KeyName(i), -1) == round * 100 + i ? 0 : 1;
+    EXPECT_EQ(lost, 0);
+    keysLost += lost;
+    EXPECT_TRUE(ReadAll(file.string() + ".damaged") == damaged || ReadAll(file.string() + ".damaged-2") == damaged)
+        << "the file as it was is kept";
+    EXPECT_TRUE(reread.IsPersistent());
+  }
+  EXPECT_EQ(keysLost, 0);
+  // The kills fell on both sides of the moment the kept keys take the file's
+  // place; were they all before it, the next start alone would do the work.
+  EXPECT_GT(replacedByChild, 0);
+  EXPECT_GT(damagedAtKill, 0);
+  RecordProperty("replacedByChild", replacedByChild);
+  RecordProperty("damagedAtKill", damagedAtKill);
 }
 
 }  // namespace

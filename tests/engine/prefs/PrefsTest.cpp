@@ -328,6 +328,309 @@ TEST_F(PrefsTest, BadValuesAreLeftOutAndEveryReadableKeyIsKept) {
   }
 }
 
+// The settings file a player has after a few levels, as the store writes it.
+const std::string kStored =
+    "{\n"
+    "  \"ambientLight\": 0.5,\n"
+    "  \"level\": 7,\n"
+    "  \"level6\": 1,\n"
+    "  \"volume\": 0.75\n"
+    "}\n";
+
+std::string Utf16(const std::string& text, bool littleEndian) {
+  std::string out;
+  for (char c : text) {
+    out += littleEndian ? c : '\0';
+    out += littleEndian ? '\0' : c;
+  }
+  return out;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) throw std::logic_error("no \"" + from + "\" in the text");
+  return text.replace(at, from.size(), to);
+}
+
+// One syntax fault costs the player only what it really destroyed: every key
+// and number that can still be read is kept and written back at once, the
+// file as it was is kept aside, and the warning names what was lost. This
+// table is the one in docs/reliability.md.
+TEST_F(PrefsTest, ADamagedFileKeepsEveryKeyThatCanStillBeRead) {
+  using Entries = std::vector<std::pair<std::string, Prefs::Value>>;
+  const Entries all = {{"ambientLight", 0.5f}, {"level", 7}, {"level6", 1}, {"volume", 0.75f}};
+  struct Case {
+    const char* name;
+    std::string text;
+    Entries kept;
+    std::string warning;  // after "stored settings file <file> "; <aside> stands for the kept file
+  };
+  const std::string keptAll = "; kept it as <aside> and started with the 4 readable settings";
+  const std::string kept3 = "; kept it as <aside> and started with the 3 readable settings";
+  const Entries noVolume = {{"ambientLight", 0.5f}, {"level", 7}, {"level6", 1}};
+  const Entries noLight = {{"level", 7}, {"level6", 1}, {"volume", 0.75f}};
+  const Entries noLevel6 = {{"ambientLight", 0.5f}, {"level", 7}, {"volume", 0.75f}};
+  const Case cases[] = {
+      {"the last brace missing", Replaced(kStored, "}\n", ""), all,
+       "is not valid JSON (line 6, column 1: unexpected end of the text)" + keptAll},
+      {"the first brace missing", kStored.substr(2), all,
+       "is not valid JSON (line 1, column 17: unexpected ':')" + keptAll},
+      {"a comma after the last value", Replaced(kStored, "0.75\n", "0.75,\n"), all,
+       "is not valid JSON (line 6, column 1: unexpected '}')" + keptAll},
+      {"a comma missing between two values", Replaced(kStored, "7,\n", "7\n"), all,
+       "is not valid JSON (line 4, column 3: unexpected string)" + keptAll},
+      {"a // comment", Replaced(kStored, "  \"level6\"", "  // unlocked\n  \"level6\""), all,
+       "is not valid JSON (line 4, column 3: unexpected character '/')" + keptAll},
+      {"a /* */ comment", Replaced(kStored, "7,", "7, /* reached\n on Sunday */"), all,
+       "is not valid JSON (line 3, column 15: unexpected character '/')" + keptAll},
+      {"a bare NaN", Replaced(kStored, "0.5", "NaN"), noLight,
+       "is not valid JSON (line 2, column 19: invalid word; JSON has true, false and null, and strings in double "
+       "quotes)" +
+           kept3 + "; lost \"ambientLight\" (not a number)"},
+      {"a bare -Infinity", Replaced(kStored, "0.75", "-Infinity"), noVolume,
+       "is not valid JSON (line 5, column 13: invalid number)" + kept3 + "; lost \"volume\" (not a number)"},
+      {"a number past double range", Replaced(kStored, "0.75", "1e999"), noVolume,
+       "is not valid JSON (line 5, column 13: number out of range)" + kept3 + "; lost \"volume\" (number out of range)"},
+      {"UTF-16 little-endian with a byte order mark", "\xFF\xFE" + Utf16(kStored, true), all,
+       "is not valid JSON (line 1, column 4: a NUL byte (this is not JSON text))" + keptAll},
+      {"UTF-16 big-endian with a byte order mark", "\xFE\xFF" + Utf16(kStored, false), all,
+       "is not valid JSON (line 1, column 3: a NUL byte (this is not JSON text))" + keptAll},
+      {"UTF-16 little-endian without a mark", Utf16(kStored, true), all,
+       "is not valid JSON (line 1, column 2: a NUL byte (this is not JSON text))" + keptAll},
+      {"UTF-16 big-endian without a mark", Utf16(kStored, false), all,
+       "is not valid JSON (line 1, column 1: a NUL byte (this is not JSON text))" + keptAll},
+      {"an invalid UTF-8 byte between two values", Replaced(kStored, "  \"level6\"", "\xFF \"level6\""), all,
+       "is not valid JSON (line 4, column 1: unexpected byte 0xFF)" + keptAll +
+           "; skipped unreadable text at line 4"},
+      {"an invalid UTF-8 byte in a key", Replaced(kStored, "level6", "lev\xFF" "el6"), noLevel6,
+       "is not valid JSON (line 4, column 7: ill-formed UTF-8 in a string)" + kept3 +
+           "; lost \"lev\\xFFel6\" (the key is not UTF-8)"},
+      {"cut 4 bytes short, inside the last number", kStored.substr(0, kStored.size() - 4), noVolume,
+       "is not valid JSON (line 5, column 16: unexpected end of the text)" + kept3 + "; lost \"volume\" (cut short)"},
+      {"cut short inside a key", kStored.substr(0, kStored.find("vel6") + 1),
+       {{"ambientLight", 0.5f}, {"level", 7}},
+       "is not valid JSON (line 4, column 7: the text ends inside a string); kept it as <aside> and started with the "
+       "2 readable settings; skipped unreadable text at line 4"},
+      {"garbage after the last brace", kStored + "garbage\n", all,
+       "is not valid JSON (line 7, column 1: invalid word; JSON has true, false and null, and strings in double "
+       "quotes)" +
+           keptAll + "; skipped unreadable text at line 7"},
+      {"NUL bytes after the end (a crash on some file systems)", kStored + std::string(16, '\0'), all,
+       "is not valid JSON (line 7, column 1: a NUL byte (this is not JSON text))" + keptAll +
+           "; skipped unreadable text at line 7"},
+      {"NUL bytes over the last value", kStored.substr(0, kStored.size() - 5) + std::string(5, '\0'), noVolume,
+       "is not valid JSON (line 5, column 15: a NUL byte (this is not JSON text))" + kept3 +
+           "; lost \"volume\" (cut short); skipped unreadable text at line 5"},
+      {"a key that lost its closing quote", Replaced(kStored, "\"level6\"", "\"level6"), noLevel6,
+       "is not valid JSON (line 4, column 14: control character U+000A in a string; write it as \\u000A)" + kept3 +
+           "; skipped unreadable text at line 4"},
+      {"a string value and no last brace", Replaced(Replaced(kStored, "0.5", "\"0.5\""), "}\n", ""), noLight,
+       "is not valid JSON (line 6, column 1: unexpected end of the text)" + kept3 +
+           "; lost \"ambientLight\" (not a number)"},
+      {"two saves run together", kStored + Replaced(kStored, "7,", "8,"),
+       {{"ambientLight", 0.5f}, {"level", 8}, {"level6", 1}, {"volume", 0.75f}},
+       "is not valid JSON (line 7, column 1: unexpected '{')" + keptAll +
+           "; repeats \"ambientLight\" (lines 2 and 8), \"level\" (lines 3 and 9), \"level6\" (lines 4 and 10) and "
+           "\"volume\" (lines 5 and 11); the last value of each is kept"},
+  };
+  const std::string aside = file.string() + ".damaged";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.clear();
+    fs::remove(aside);
+    fs::remove(file);
+    fs::remove(file.string() + ".last-good");
+    WriteText(file, c.text);
+    {
+      Prefs prefs(file);
+      EXPECT_EQ(prefs.Entries(), c.kept);
+      std::string expected = "stored settings file " + file.string() + " " + c.warning;
+      expected.replace(expected.find("<aside>"), 7, aside);
+      EXPECT_EQ(warnings, std::vector<std::string>{expected});
+      EXPECT_TRUE(prefs.IsPersistent());
+      EXPECT_EQ(ReadText(aside), c.text) << "the file as it was is kept byte for byte";
+    }
+    // The kept settings were written back at once: the store above never
+    // reached a Flush (the end of a first frame), and a store does not write
+    // when it goes away.
+    warnings.clear();
+    EXPECT_EQ(Prefs(file).Entries(), c.kept);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+  }
+}
+
+// After each load that took the file as it is, its settings are kept in
+// prefs.json.last-good; when the file later yields nothing at all, the game
+// starts from that copy and writes it back at once.
+TEST_F(PrefsTest, AFileThatYieldsNothingFallsBackToItsLastGoodCopy) {
+  using Entries = std::vector<std::pair<std::string, Prefs::Value>>;
+  const Entries stored = {{"ambientLight", 0.5f}, {"level", 7}, {"level6", 1}, {"volume", 0.75f}};
+  const fs::path lastGood = file.string() + ".last-good";
+  const fs::path aside = file.string() + ".damaged";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // empty: the file is gone
+    std::string reason;                         // "" for a missing file
+    std::string details = "";                   // what the warning adds about the file's text
+  };
+  const Case cases[] = {
+      {"zeros where the text was (a crash on some file systems)",
+       [](const fs::path& p) { WriteText(p, std::string(kStored.size(), '\0')); },
+       "is not valid JSON (line 1, column 1: a NUL byte (this is not JSON text))",
+       "; skipped unreadable text at line 1"},
+      {"an empty file", [](const fs::path& p) { WriteText(p, ""); },
+       "is not valid JSON (line 1, column 1: unexpected end of the text)"},
+      {"every value bad", [](const fs::path& p) { WriteText(p, R"({"level": "seven", "volume": null})"); },
+       R"(holds bad values under "level": not a number; "volume": not a number)"},
+      {"a folder in its place", [](const fs::path& p) { fs::create_directory(p); },
+       "cannot be read (it is a folder, not a regular file)"},
+      {"the file missing", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    fs::remove_all(aside);
+    WriteText(file, kStored);
+    warnings.clear();
+    EXPECT_EQ(Prefs(file).Entries(), stored);
+    ASSERT_TRUE(fs::exists(lastGood));
+    EXPECT_TRUE(warnings.empty());
+
+    fs::remove(file);
+    if (c.make) c.make(file);
+    {
+      Prefs prefs(file);
+      EXPECT_EQ(prefs.Entries(), stored);
+      EXPECT_TRUE(prefs.IsPersistent());
+      const std::string expected =
+          c.make ? "stored settings file " + file.string() + " " + c.reason + "; kept it as " + aside.string() +
+                       " and started with the 4 settings of its last good copy " + lastGood.string() + c.details
+                 : "stored settings file " + file.string() + " is missing; started with the 4 settings of its last "
+                                                             "good copy " +
+                       lastGood.string();
+      EXPECT_EQ(warnings, std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(Prefs(file).Entries(), stored) << "written back at once";
+    EXPECT_EQ(fs::exists(fs::symlink_status(aside)), c.make != nullptr);
+  }
+}
+
+// The copy is written crash-safely (temporary file, sync, rename), only after
+// a load that took the file as it is, and only when it would change.
+TEST_F(PrefsTest, TheLastGoodCopyIsWrittenAfterAGoodLoadOnlyWhenItWouldChange) {
+  const fs::path lastGood = file.string() + ".last-good";
+  const fs::path tmp = file.string() + ".tmp";
+  auto loadCountingWrites = [&] {
+    Faults faults;
+    Prefs prefs(file, faults.Hook());
+    return faults.Count(Prefs::FileOp::Rename, tmp);
+  };
+  WriteText(file, kStored);
+  EXPECT_EQ(loadCountingWrites(), 1);
+  EXPECT_EQ(ReadText(lastGood), kStored) << "the store's own writing of what it loaded";
+  EXPECT_EQ(loadCountingWrites(), 0) << "unchanged";
+  WriteText(file, "{\"level\":8}");
+  EXPECT_EQ(loadCountingWrites(), 1);
+  EXPECT_EQ(ReadText(lastGood), "{\n  \"level\": 8\n}\n");
+  // A damaged load is no good load: the copy stays as it was.
+  WriteText(file, "{\"level\": 9,");
+  {
+    Prefs prefs(file);
+    EXPECT_EQ(prefs.GetInt("level"), 9);
+  }
+  EXPECT_EQ(ReadText(lastGood), "{\n  \"level\": 8\n}\n");
+  // A copy that cannot be written costs a warning, not the load.
+  warnings.clear();
+  WriteText(file, "{\"level\": 10}");
+  Faults faults({{Prefs::FileOp::Open, tmp, ENOSPC}});
+  Prefs prefs(file, faults.Hook());
+  EXPECT_EQ(prefs.GetInt("level"), 10);
+  EXPECT_TRUE(prefs.IsPersistent());
+  EXPECT_EQ(warnings, std::vector<std::string>{"cannot keep a last good copy of the stored settings as " +
+                                               lastGood.string() + ": cannot create " + tmp.string() +
+                                               " (No space left on device)"});
+  EXPECT_EQ(ReadText(lastGood), "{\n  \"level\": 8\n}\n");
+}
+
+// A player may keep prefs.json in a synced folder behind a link: saves go
+// through the link (the temporary file beside its target, renamed over the
+// target), so the link stays and the synced file is the one that changes.
+TEST_F(PrefsTest, ALinkIsWrittenThroughToItsTarget) {
+  struct Case {
+    const char* name;
+    fs::path target;                                // the synced file
+    std::function<void(const fs::path&)> linkTo;  // makes prefs.json lead to it
+    std::string text;                               // the target's text at the start
+    int writes = 1;                                 // of the target: the save, and the kept keys of a damaged one
+    int level = 4;                                  // what the load found
+  };
+  const fs::path synced = dir / "synced";
+  const fs::path target = synced / "prefs.json";
+  const Case cases[] = {
+      {"an absolute link", target, [&](const fs::path& t) { fs::create_symlink(t, file); }, "{\"level\": 4}"},
+      {"a relative link", target, [&](const fs::path&) { fs::create_symlink("synced/prefs.json", file); },
+       "{\"level\": 4}"},
+      {"a link to a link", target,
+       [&](const fs::path& t) {
+         fs::create_symlink(t, dir / "middle.json");
+         fs::create_symlink("middle.json", file);
+       },
+       "{\"level\": 4}"},
+      {"a link to a damaged file", target, [&](const fs::path& t) { fs::create_symlink(t, file); },
+       "{\"level\": 4,", 2},
+      {"a link to a file with nothing readable", target, [&](const fs::path& t) { fs::create_symlink(t, file); },
+       "zzz", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(synced);
+    fs::remove(file);
+    fs::remove(dir / "middle.json");
+    fs::remove(file.string() + ".damaged");
+    fs::remove(file.string() + ".last-good");
+    fs::create_directories(synced);
+    WriteText(c.target, c.text);
+    c.linkTo(c.target);
+    Faults faults;
+    {
+      Prefs prefs(file, faults.Hook());
+      EXPECT_EQ(prefs.GetInt("level"), c.level);
+      prefs.SetInt("level", 5);
+      prefs.Flush();
+      EXPECT_TRUE(prefs.IsPersistent());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(ReadText(c.target), "{\n  \"level\": 5\n}\n");
+    EXPECT_EQ(faults.Count(Prefs::FileOp::Rename, fs::path(c.target.string() + ".tmp")), c.writes);
+    EXPECT_EQ(faults.Count(Prefs::FileOp::Sync, synced), c.writes) << "the target's folder holds the rename";
+    EXPECT_FALSE(fs::exists(c.target.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_EQ(Prefs(file).GetInt("level"), 5);
+    // A damaged file's copy lies beside the link, in the game's own folder.
+    if (c.writes == 2) {
+      EXPECT_EQ(ReadText(file.string() + ".damaged"), c.text);
+    }
+  }
+}
+
+// A key given twice comes from a hand edit: the last value counts, the
+// warning names the key and its lines, and the file is no damaged file.
+TEST_F(PrefsTest, ARepeatedKeyTakesItsLastValueWithAWarningNamingIt) {
+  const std::string text = "{\n  \"level\": 3,\n  \"volume\": 0.5,\n  \"level\": 5\n}\n";
+  WriteText(file, text);
+  Prefs prefs(file);
+  EXPECT_EQ(prefs.GetInt("level"), 5);
+  EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
+  EXPECT_EQ(warnings, std::vector<std::string>{"stored settings file " + file.string() +
+                                               " repeats \"level\" (lines 2 and 4); the last value is kept"});
+  EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+  EXPECT_EQ(ReadText(file), text) << "left as it is until the next save";
+  prefs.SetInt("level", 6);
+  prefs.Flush();
+  EXPECT_EQ(ReadText(file), "{\n  \"level\": 6,\n  \"volume\": 0.5\n}\n");
+}
+
 // Only a regular file is read, and only up to a size no settings file
 // reaches: a pipe would block start-up forever and a device such as /dev/zero
 // never ends. Such a path is moved aside like a damaged file (a link moves,
@@ -355,6 +658,7 @@ TEST_F(PrefsTest, APipeADeviceOrAHugeFileIsNeverReadAndIsMovedAside) {
     warnings.clear();
     fs::remove_all(aside);
     fs::remove_all(file);
+    fs::remove(file.string() + ".last-good");  // the last case's reload kept one
     c.make(file);
     const fs::file_type made = fs::symlink_status(file).type();
     Prefs prefs(file);
@@ -407,43 +711,106 @@ TEST_F(PrefsTest, UnreadablePathIsMovedAsideWithoutDeletingAnything) {
   EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
 }
 
-TEST_F(PrefsTest, UnreadableFileIsMovedAsideWithoutDeletingAnything) {
-  WriteText(file, R"({"level": 2})");
-  Faults faults({{Prefs::FileOp::Open, file, EACCES}});
-  Prefs prefs(file, faults.Hook());
-  EXPECT_TRUE(prefs.Entries().empty());
-  EXPECT_TRUE(prefs.IsPersistent());
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find(file.string() + " cannot be read (Permission denied)"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[0].find(file.string() + ".damaged"), std::string::npos) << warnings[0];
-  EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(ReadText(file.string() + ".damaged"), R"({"level": 2})");
-  // The store saves again, to a new file.
-  prefs.SetInt("level", 3);
-  prefs.Flush();
-  EXPECT_TRUE(prefs.IsPersistent());
-  EXPECT_EQ(Prefs(file).GetInt("level"), 3);
+// A file the system will not let the game read still holds the player's
+// progress: it stays where it is, untouched, and this run plays with defaults
+// and writes nothing, so the player can mend the permission and lose nothing.
+TEST_F(PrefsTest, AFileThatCannotBeReadIsLeftWhereItIsAndNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // puts the unreadable thing at the path
+    int openError;                              // what opening it answers, 0 for the real answer
+    std::string why;
+  };
+  const fs::path nowhere = dir / "unmounted" / "prefs.json";
+  const Case cases[] = {
+      {"no permission", [](const fs::path& p) { WriteText(p, "{\"level\": 9}\n"); }, EACCES, "Permission denied"},
+      {"an I/O error", [](const fs::path& p) { WriteText(p, "{\"level\": 9}\n"); }, EIO, "Input/output error"},
+      {"a link to a file that is not there (a synced folder not mounted)",
+       [&](const fs::path& p) { fs::create_symlink(nowhere, p); }, 0, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.clear();
+    fs::remove(file);
+    c.make(file);
+    const fs::file_type made = fs::symlink_status(file).type();
+    const std::string before = ReadText(file);
+    Faults faults;
+    if (c.openError != 0) faults.rules = {{Prefs::FileOp::Open, file, c.openError}};
+    {
+      Prefs prefs(file, faults.Hook());
+      EXPECT_TRUE(prefs.Entries().empty());
+      EXPECT_FALSE(prefs.IsPersistent());
+      EXPECT_EQ(warnings, std::vector<std::string>{"stored settings file " + file.string() + " cannot be read (" +
+                                                   c.why +
+                                                   "); left it where it is and started with empty settings that "
+                                                   "will not be saved"});
+      prefs.SetInt("level", 1);
+      prefs.Flush();
+      faults.rules.clear();  // even once it could, this run never writes over it
+      prefs.SetInt("level", 2);
+      prefs.Flush();
+      EXPECT_EQ(prefs.GetInt("level"), 2);
+    }
+    EXPECT_EQ(fs::symlink_status(file).type(), made);
+    EXPECT_EQ(ReadText(file), before);
+    EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+    EXPECT_EQ(warnings.size(), 1u);
+  }
 }
 
-TEST_F(PrefsTest, UnreadableFileThatCannotBeMovedIsNeverWrittenOver) {
-  WriteText(file, R"({"level": 2})");
-  Faults faults({{Prefs::FileOp::Open, file, EACCES}, {Prefs::FileOp::Rename, file, EACCES}});
-  Prefs prefs(file, faults.Hook());
-  EXPECT_FALSE(prefs.IsPersistent());
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[0].find("cannot be moved"), std::string::npos) << warnings[0];
-  prefs.SetInt("level", 5);
-  prefs.Flush();
-  EXPECT_EQ(prefs.GetInt("level"), 5);
-  // Even once nothing fails any more, this run leaves the file alone.
-  faults.rules.clear();
-  prefs.SetInt("level", 6);
-  prefs.Flush();
-  EXPECT_FALSE(prefs.IsPersistent());
-  EXPECT_EQ(ReadText(file), R"({"level": 2})");
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
-  EXPECT_EQ(warnings.size(), 1u);
+// A file that must go aside but cannot (the folder refuses the rename or the
+// copy) is never written over either.
+TEST_F(PrefsTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    Prefs::FileOp op;
+    fs::path path;
+    std::string warning;  // after "stored settings file <file> "
+    Prefs::Values kept;
+  };
+  const fs::path aside = file.string() + ".damaged";
+  const fs::path tmp = file.string() + ".tmp";
+  const Case cases[] = {
+      {"a pipe that cannot be renamed", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       Prefs::FileOp::Rename, file,
+       "cannot be read (it is a pipe, not a regular file) and cannot be moved to " + aside.string() +
+           " (Permission denied); started with empty settings that will not be saved",
+       {}},
+      {"a file cut short whose copy cannot be written",
+       [](const fs::path& p) { WriteText(p, "{\"level\": 9,\n\"volume\": 0.5"); }, Prefs::FileOp::Open, tmp,
+       "is not valid JSON (line 2, column 14: unexpected end of the text) and cannot be copied to " + aside.string() +
+           " (cannot create " + tmp.string() +
+           " (Permission denied)); started with the 1 readable setting that will not be saved; lost \"volume\" (cut "
+           "short)",
+       {{"level", 9}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warnings.clear();
+    fs::remove(file);
+    c.make(file);
+    const std::string before = fs::is_regular_file(file) ? ReadText(file) : "";
+    Faults faults({{c.op, c.path, EACCES}});
+    Prefs prefs(file, faults.Hook());
+    EXPECT_FALSE(prefs.IsPersistent());
+    EXPECT_EQ(prefs.Entries(), (std::vector<std::pair<std::string, Prefs::Value>>(c.kept.begin(), c.kept.end())));
+    EXPECT_EQ(warnings, std::vector<std::string>{"stored settings file " + file.string() + " " + c.warning});
+    faults.rules.clear();
+    prefs.SetInt("level", 6);
+    prefs.Flush();
+    EXPECT_FALSE(prefs.IsPersistent());
+    if (!before.empty()) {
+      EXPECT_EQ(ReadText(file), before);
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file)));
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(warnings.size(), 1u);
+  }
 }
 
 TEST_F(PrefsTest, ReadOnlyFolderKeepsValuesInMemoryAndWarnsOnce) {
@@ -493,6 +860,7 @@ TEST_F(PrefsTest, AFailedWriteStepKeepsACompleteFileAndTheStoreRecovers) {
     SCOPED_TRACE(c.message.empty() ? "folder without sync" : c.message);
     warnings.clear();
     fs::remove(file);
+    fs::remove(file.string() + ".last-good");  // else the missing file would come back from it
     Faults faults;
     Prefs prefs(file, faults.Hook());
     prefs.SetInt("level", 1);
