@@ -67,3 +67,36 @@ window.addEventListener('unhandledrejection', function (event) {
   if (reason && reason.name === 'InvalidStateError' && /AudioContext closed/.test(String(reason.message)))
     event.preventDefault();
 });
+
+// A phone's back button (and the browser's): the page keeps one history entry
+// of its own on top, and going back from it reaches the game as Escape, which
+// closes the open panel or list, or pauses the level, instead of leaving the
+// page. The entry is put back at once, so every back press does the same. It
+// is first laid after the player's first tap, click or key: a browser skips
+// entries a page adds before anyone touched it.
+(function () {
+  if (!window.history || typeof history.pushState !== 'function') return;
+  var laid = false;
+  function lay() {
+    if (laid) return;
+    laid = true;
+    history.pushState({ lineholdBack: true }, '');
+  }
+  ['pointerup', 'touchend', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, lay, { capture: true, once: true });
+  });
+  function escape(type) {
+    var event = new KeyboardEvent(type, { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true });
+    // The runtime reads the legacy key code, which a made event leaves at 0.
+    Object.defineProperty(event, 'keyCode', { value: 27 });
+    Object.defineProperty(event, 'which', { value: 27 });
+    window.dispatchEvent(event);
+  }
+  window.addEventListener('popstate', function () {
+    if (!laid) return;
+    history.pushState({ lineholdBack: true }, '');
+    escape('keydown');
+    // Let go a few frames later, so that the game reads a press.
+    setTimeout(function () { escape('keyup'); }, 100);
+  });
+})();

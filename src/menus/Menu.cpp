@@ -8,12 +8,14 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 #include "placement/battle/LevelData.h"
+#include "menus/BackKey.h"
 #include "menus/Settings.h"
 #include "placement/battle/PlacementProgress.h"
 
@@ -290,4 +292,26 @@ void Menu::closeCredits() {
 
 void Menu::quit() {
   if (lh::Application* app = lh::Application::Find(world())) app->Quit();
+}
+
+void Menu::Update() {
+  if (leaving) return;
+  const lh::Input* input = lh::Input::Find(world());
+  if (!input || !input->GetKeyDown(kBackKey)) return;
+  if (CloseOpenDropdown(world())) return;
+  if (const lh::GameObject* content = Settings::settingsMenu.Get(); content && content->ActiveInHierarchy()) {
+    if (Settings* s = world().FindObjectOfType<Settings>()) s->closeSettingsMenu();
+    return;
+  }
+  auto open = [](const lh::Ref<lh::GameObject>& panel) {
+    const lh::GameObject* o = panel.Get();
+    return o && o->ActiveInHierarchy();
+  };
+  if (open(credits)) {
+    closeCredits();
+  } else if (open(howToPlay)) {
+    closeHowToPlay();
+  } else if (const lh::GameObject* screen = selectionScreen(); screen && screen->ActiveInHierarchy()) {
+    back();
+  }
 }

@@ -46,7 +46,13 @@ class Menu : public lh::Component {
   // settings menu is all the options screen there is.
   lh::Ref<lh::GameObject> optionsPanel;
 
+  // Escape, the key of a phone browser's back button: closes what is open on
+  // top first (a dropdown list, the settings menu, credits, how to play), and
+  // from the level-selection screen goes back to the start panel.
+  static constexpr const char* kBackKey = "escape";
+
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   void openCampaign();

@@ -1,8 +1,10 @@
 #include "menus/PauseMenu.h"
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "menus/BackKey.h"
 #include "menus/BackToMenu.h"
 #include "menus/Settings.h"
 
@@ -19,6 +21,7 @@ void PauseMenu::Describe(lh::TypeBuilder<PauseMenu>& t) {
   t.Method<&PauseMenu::toggle>("toggle");
   t.Method<&PauseMenu::openSettings>("openSettings");
   t.Method<&PauseMenu::menu>("menu");
+  t.Method<&PauseMenu::restart>("restart");
 }
 
 void PauseMenu::Start() {
@@ -35,12 +38,14 @@ void PauseMenu::OnDestroy() {
 void PauseMenu::Update() {
   if (pauseKey.empty()) return;
   lh::Input* input = lh::Input::Find(world());
-  if (input && input->GetKeyDown(pauseKey)) toggle();
+  if (!input || !input->GetKeyDown(pauseKey)) return;
+  if (CloseOpenDropdown(world())) return;  // the list on top goes first
+  toggle();
 }
 
 void PauseMenu::pause() {
   const BackToMenu* home = backToMenu.Get();
-  if (paused || (home && home->Leaving())) return;  // a running fade to the menu is not stopped
+  if (paused || leaving || (home && home->Leaving())) return;  // a running fade to the menu is not stopped
   speed = world().time().timeScale;
   world().SetTimeScale(0);
   paused = true;
@@ -94,6 +99,19 @@ void PauseMenu::menu() {
   showPanel(false);
   world().SetTimeScale(1);  // the fade and its wait run on game time
   home->back();
+}
+
+void PauseMenu::restart() {
+  const BackToMenu* home = backToMenu.Get();
+  if (!paused || leaving || (home && home->Leaving())) return;
+  leaving = true;
+  if (settingsOpen)
+    if (Settings* s = settings.Get()) s->closeSettingsMenu();
+  paused = false;
+  settingsOpen = false;
+  showPanel(false);
+  world().SetTimeScale(1);  // the level comes back playable, whatever speed it was paused at
+  lh::AssetDatabase::Of(world()).ReloadActiveScene(world());
 }
 
 void PauseMenu::showPanel(bool shown) {

@@ -127,6 +127,19 @@ class Run:
         self.page.wait_reachable("Canvas/StartPanel/Defence")
         self.shoot("menu")
 
+    def check_back_button(self):
+        """The browser's back button closes the open panel (the credits) and the page stays on the menu."""
+        page = self.page
+        page.tap("Canvas/StartPanel/Credits")
+        page.wait_reachable("Canvas/Credits/Close")
+        url = page.evaluate("location.href")
+        page.evaluate("history.back()")
+        page.wait("the credits closed by the back button",
+                  lambda: not page.obj("Canvas/Credits/Close").get("reachable"), 20)
+        page.wait_reachable("Canvas/StartPanel/Campaign")
+        if page.scene() != "Menu" or page.evaluate("location.href") != url:
+            raise CheckFailed(f"back left the menu: scene {page.scene()}, page {page.evaluate('location.href')}")
+
     def check_defence(self):
         """Menu -> defence mode -> level 1 won by a line drawn with a finger; the level reached is stored."""
         page = self.page
@@ -286,7 +299,7 @@ class Run:
     # --- the run ---------------------------------------------------------------------
 
     def browser_checks(self):
-        return [self.check_touch_probe, self.check_start, self.check_menu, self.check_defence,
+        return [self.check_touch_probe, self.check_start, self.check_menu, self.check_back_button, self.check_defence,
                 self.check_placement, self.check_reload, self.check_restart, self.check_small_screen]
 
     def fail(self, check, error):

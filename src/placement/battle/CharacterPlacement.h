@@ -64,6 +64,9 @@ class CharacterPlacement : public lh::Component {
   static constexpr const char* kGridLayoutLabel = "Grid Layout";
   static constexpr const char* kDefaultLayoutLabel = "Default 3D Layout";
   static constexpr const char* kMobileGridLabel = "3D view";
+  // The troop panel's arrow: where a press sends the panel.
+  static constexpr const char* kHidePanelArrow = "<";
+  static constexpr const char* kShowPanelArrow = ">";
 
   CharacterPlacement();
   ~CharacterPlacement() override;
@@ -98,6 +101,7 @@ class CharacterPlacement : public lh::Component {
   lh::Ref<lh::Dropdown> speedSetting;      // five game speeds, read by setSpeed
   lh::Ref<lh::GridLayoutGroup> gridPanel;  // parent of the grid-view cells; child k is cell k
   lh::Ref<lh::GameObject> gridArrow;       // stays after every cell in gridPanel
+  lh::Ref<lh::Text> hideButtonText;        // the troop panel's arrow: "<" while shown, ">" while hidden
   std::vector<Troop> troops;               // deployable troops, in button order; at least one
 
   void Awake() override;   // set-up
@@ -150,6 +154,8 @@ class CharacterPlacement : public lh::Component {
   void selectTroop(int index);
   void setStats(int index);
   void switchPanelContent(bool statsButtonActive);
+  // The troop panel's arrow: slides the panel away or back. Placing goes on
+  // either way, with the troop chosen before.
   void showHideLeftPanel();
 
   // --- read access for the scene's other components and tests ---------------------
@@ -188,6 +194,7 @@ class CharacterPlacement : public lh::Component {
   float cameraDistance(Vec3 position) const;  // infinite without a main camera
   void colourIndicator(Vec3 position);
   void setCoins(int value);
+  void setLeftPanelHidden(bool hidden);
   void setGridIcon(int index, const std::string* image);  // null hides the icon
   void destroyDemo();
   void collectUnits(std::vector<lh::GameObject*>& out) const;

@@ -175,7 +175,13 @@ void CharacterPlacement::gridClick(int clickedIndex, lh::GameObject& cell) {
 
 void CharacterPlacement::showGrid() {
   if (mobile) {
-    showHideLeftPanel();
+    // The touch layout's 3D view clears the screen of the grid view and the
+    // troop panel together; back from it, both come back.
+    lh::Animator* view = grid.Get();
+    if (!view) return;
+    const bool shown = !view->GetBool("show");
+    view->SetBool("show", shown);
+    setLeftPanelHidden(!shown);
     return;
   }
   if (lh::Text* label = gridButtonText.Get())
@@ -216,6 +222,7 @@ void CharacterPlacement::Describe(lh::TypeBuilder<CharacterPlacement>& t) {
   t.Field<&CharacterPlacement::speedSetting>("speedSetting");
   t.Field<&CharacterPlacement::gridPanel>("gridPanel");
   t.Field<&CharacterPlacement::gridArrow>("gridArrow");
+  t.Field<&CharacterPlacement::hideButtonText>("hideButtonText");
   t.Field<&CharacterPlacement::troops>("troops");
   t.State<&CharacterPlacement::selected>("selected");
   t.State<&CharacterPlacement::currentDemoCharacter>("currentDemoCharacter");

@@ -130,15 +130,15 @@ void CharacterPlacement::switchPanelContent(bool statsButtonActive) {
 }
 
 void CharacterPlacement::showHideLeftPanel() {
-  lh::Animator* panel = leftPanelAnimator.Get();
-  if (!panel) return;
-  const bool hidden = !panel->GetBool("hide panel");
-  panel->SetBool("hide panel", hidden);
-  if (mobile) {
-    if (lh::Animator* view = grid.Get()) view->SetBool("show", !hidden);
-  } else if (!hidden && !placementClosed) {
-    changeDemo();
-  }
+  if (const lh::Animator* panel = leftPanelAnimator.Get()) setLeftPanelHidden(!panel->GetBool("hide panel"));
+}
+
+void CharacterPlacement::setLeftPanelHidden(bool hidden) {
+  // Only the panel goes: the troop chosen on it, the demo character under the
+  // pointer and the grid view stay, so a hidden panel leaves more of the field
+  // to place on.
+  if (lh::Animator* panel = leftPanelAnimator.Get()) panel->SetBool("hide panel", hidden);
+  if (lh::Text* arrow = hideButtonText.Get()) arrow->SetText(hidden ? kShowPanelArrow : kHidePanelArrow);
 }
 
 // --- CharacterSelector --------------------------------------------------------------

@@ -45,12 +45,6 @@ void CharacterPlacement::pointerInput() {
   lh::Input* input = lh::Input::Find(world());
   if (!input) return;
 
-  if (lh::Animator* panel = leftPanelAnimator.Get();
-      panel && panel->gameObject().ActiveInHierarchy() && panel->GetBool("hide panel")) {
-    destroyDemo();
-    return;
-  }
-
   if (input->GetKeyDown(kEraseKey) && !erasing) {
     erasingUsingKey = !erasingUsingKey;
     erasingMode();

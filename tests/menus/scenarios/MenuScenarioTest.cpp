@@ -100,13 +100,19 @@ TEST_F(MenuScenario, AFirstRunOpensOnTheMenuWithOnlyLevelOneOpen) {
   EXPECT_TRUE(right->at("activeSelf").get<bool>());
 }
 
-TEST_F(MenuScenario, DefenceModeIsReachedFromTheMenuAndLeftWithEscape) {
-  const GameRun r = Play({{{"frame", 5}, {"click", "Canvas/StartPanel/Defence"}},
-                          {{"frame", 120}, {"key", "escape"}, {"down", true}},
-                          {{"frame", 122}, {"key", "escape"}, {"down", false}}},
-                         200);
-  EXPECT_EQ(Loaded(r), (std::vector<std::string>{"Menu", "Defence", "Menu"}));
-  EXPECT_EQ(r.dump.at("scene"), "Menu");
+// Escape in defence mode pauses it, as in a placement level; the pause
+// panel's Menu leads back.
+TEST_F(MenuScenario, DefenceModeIsReachedFromTheMenuAndLeftThroughThePausePanel) {
+  const std::vector<json> script = {{{"frame", 5}, {"click", "Canvas/StartPanel/Defence"}},
+                                    {{"frame", 120}, {"key", "escape"}, {"down", true}},
+                                    {{"frame", 122}, {"key", "escape"}, {"down", false}},
+                                    {{"frame", 160}, {"click", "Pause/Pause content/Box/Menu"}}};
+  const GameRun paused = Play(script, 150);
+  EXPECT_EQ(Loaded(paused), (std::vector<std::string>{"Menu", "Defence"}));
+  EXPECT_EQ(paused.dump.at("timeScale"), 0);
+  const GameRun left = Play(script, 240);
+  EXPECT_EQ(Loaded(left), (std::vector<std::string>{"Menu", "Defence", "Menu"}));
+  EXPECT_EQ(left.dump.at("scene"), "Menu");
 }
 
 TEST_F(MenuScenario, TheDefenceHomeButtonGoesBackToTheMenu) {

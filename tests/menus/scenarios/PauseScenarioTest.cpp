@@ -1,7 +1,9 @@
-// The pause panel of a placement scene played through the linehold binary:
-// a battle on the meadow at double speed, paused with Escape, the settings
-// menu opened from the panel and closed again, resumed, paused again and left
-// for the menu. Each run plays the same script and stops at a later frame.
+// The pause panel of the levels played through the linehold binary: a battle
+// on the meadow at double speed, paused with Escape, the settings menu opened
+// from the panel and closed again, resumed, paused again and left for the
+// menu; the HUD's pause button of every level, by touch and by mouse, with the
+// panel's Restart and Menu; and Escape closing what is open on top first.
+// Each run of a test plays the same script and stops at a later frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +34,12 @@ std::vector<json> Fighters(const json& dump) {
     if (o.at("tag") == "Knight" || o.at("tag") == "Enemy")
       out.push_back(o.at("path").get<std::string>() + " " + o.at("position").dump());
   return out;
+}
+
+bool Reachable(const json& dump, const std::string& path) {
+  for (const json& c : dump.at("controls"))
+    if (c.at("path") == path) return c.at("reachable").get<bool>();
+  return false;
 }
 
 std::vector<json> Escape(int frame) {
@@ -108,6 +116,53 @@ TEST_F(PauseScenario, TheFieldTakesNoTroopsThroughThePausePanel) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Shown(r.dump, "Pause/Pause content"), c.paused);
     EXPECT_EQ(placement_scenario::Troops(r.dump).size(), c.troops);
+  }
+}
+
+// Every level of both modes has a pause button on its HUD, held upright on a
+// phone and on the desktop; it opens the panel, whose Restart loads the level
+// again at normal speed and whose Menu leaves for the menu.
+TEST_F(PauseScenario, ThePauseButtonOfEveryLevelOpensThePanelWhoseRestartAndMenuLeadOn) {
+  struct Case {
+    const char* scene;
+    int level;
+    bool touch;
+    const char* size;
+  };
+  const Case cases[] = {{"Meadow", 0, true, "720x1280"},  {"Dunes", 5, true, "1080x2340"},
+                        {"Glacier", 10, false, "1280x720"}, {"Defence", -1, true, "720x1280"},
+                        {"Defence", -1, false, "1280x720"}};
+  const int press = 60, choice = 80;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.scene) + (c.touch ? " touch " : " desktop ") + c.size;
+    SCOPED_TRACE(name);
+    extraArgs = {"--size", c.size};
+    if (c.touch) extraArgs.push_back("--touch");
+    const std::vector<json> pauseOnly = {scenario::Click(press, "Canvas/PauseButton")};
+    const Outcome before = Play(c.scene, c.level, pauseOnly, press - 1, name + " before");
+    ASSERT_EQ(before.status, 0) << before.err;
+    EXPECT_TRUE(Reachable(before.dump, "Canvas/PauseButton")) << "on the screen, for a finger";
+    EXPECT_FALSE(Shown(before.dump, "Pause/Pause content"));
+
+    const Outcome paused = Play(c.scene, c.level, pauseOnly, press + 5, name + " paused");
+    EXPECT_TRUE(Shown(paused.dump, "Pause/Pause content"));
+    EXPECT_EQ(paused.dump.at("timeScale"), 0);
+    for (const char* b : {"Resume", "Restart", "Settings", "Menu"})
+      EXPECT_TRUE(Reachable(paused.dump, std::string(kBox) + b)) << b;
+
+    std::vector<json> restart = pauseOnly;
+    restart.push_back(scenario::Click(choice, std::string(kBox) + "Restart"));
+    const Outcome again = Play(c.scene, c.level, restart, choice + 30, name + " restart");
+    EXPECT_EQ(placement_scenario::ScenesLoaded(again), (std::vector<std::string>{c.scene, c.scene}));
+    EXPECT_EQ(again.dump.at("timeScale"), 1);
+    EXPECT_FALSE(Shown(again.dump, "Pause/Pause content"));
+    EXPECT_GT(again.dump.at("time").get<double>(), 0.2) << "the level runs again";
+
+    std::vector<json> menu = pauseOnly;
+    menu.push_back(scenario::Click(choice, std::string(kBox) + "Menu"));
+    const Outcome left = Play(c.scene, c.level, menu, choice + 60, name + " menu");
+    EXPECT_EQ(placement_scenario::ScenesLoaded(left), (std::vector<std::string>{c.scene, "Menu"}));
+    EXPECT_EQ(placement_scenario::Logs(left), std::vector<std::string>{}) << "every click was taken";
   }
 }
 

@@ -147,32 +147,49 @@ TEST(CharacterPlacementPanels, TheLevelTitleNamesTheNumberAndTheScene) {
   }
 }
 
-TEST(CharacterPlacementPanels, HidingTheLeftPanelTakesTheDemoAwayAndShowingItBringsItBack) {
-  PlacementScene s;
-  s.StepSeconds(1.05);
-  CharacterPlacement& c = *s.placer;
-  c.showHideLeftPanel();
-  EXPECT_TRUE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
-  s.Step();
-  EXPECT_EQ(c.CurrentDemoCharacter(), nullptr);
-  EXPECT_FALSE(s.AnimatorAt("Canvas/GridView")->GetBool("show")) << "on desktop the grid view stays as it is";
-  c.showHideLeftPanel();
-  EXPECT_FALSE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
-  ASSERT_NE(c.CurrentDemoCharacter(), nullptr);
-  EXPECT_EQ(c.CurrentDemoCharacter()->Name(), "demo");
+// The panel's going changes nothing of the placing: the demo character (or
+// the erase tile) stays under the pointer while it is away and after it is back.
+TEST(CharacterPlacementPanels, HidingTheLeftPanelKeepsTheDemoOrTheEraseTileUnderThePointer) {
+  for (const bool erasing : {false, true}) {
+    SCOPED_TRACE(erasing ? "erasing" : "placing");
+    PlacementScene s;
+    s.StepSeconds(1.05);
+    CharacterPlacement& c = *s.placer;
+    if (erasing) c.erasingMode();
+    lh::GameObject* before = c.CurrentDemoCharacter();
+    ASSERT_NE(before, nullptr);
+    c.showHideLeftPanel();
+    EXPECT_TRUE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
+    s.Step();
+    EXPECT_EQ(c.CurrentDemoCharacter(), before);
+    EXPECT_FALSE(s.AnimatorAt("Canvas/GridView")->GetBool("show")) << "on desktop the grid view stays as it is";
+    c.showHideLeftPanel();
+    s.Step();
+    EXPECT_FALSE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
+    EXPECT_EQ(c.CurrentDemoCharacter(), before);
+    EXPECT_EQ(c.Erasing(), erasing);
+  }
 }
 
-TEST(CharacterPlacementPanels, OnATouchDeviceTheGridViewIsShownExactlyWhileTheLeftPanelIs) {
+// On a touch screen the arrow moves the troop panel alone, and the grid
+// view's cells still take troops; the grid button (the 3D view) moves both.
+TEST(CharacterPlacementPanels, OnATouchDeviceTheArrowMovesThePanelAloneAndTheGridButtonBoth) {
   SceneOptions touch;
   touch.joystick = true;
   touch.touch = true;
   PlacementScene s(touch);
   s.StepSeconds(1.05);
   lh::Animator* view = s.AnimatorAt("Canvas/GridView");
+  lh::Animator* panel = s.AnimatorAt("Canvas/LeftPanel");
   s.placer->showHideLeftPanel();
-  EXPECT_FALSE(view->GetBool("show"));
-  s.placer->showHideLeftPanel();
+  EXPECT_TRUE(panel->GetBool("hide panel"));
   EXPECT_TRUE(view->GetBool("show"));
+  s.placer->showGrid();  // to the 3D view: the grid view goes, the panel stays away
+  EXPECT_FALSE(view->GetBool("show"));
+  EXPECT_TRUE(panel->GetBool("hide panel"));
+  s.placer->showGrid();  // back: both
+  EXPECT_TRUE(view->GetBool("show"));
+  EXPECT_FALSE(panel->GetBool("hide panel"));
   EXPECT_EQ(s.placer->CurrentDemoCharacter(), nullptr);
 }
 
