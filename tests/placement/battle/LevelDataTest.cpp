@@ -296,8 +296,7 @@ TEST(LevelDataLimits, ContentThatWouldHangOverflowOrPlayItselfIsRefusedByTheLoad
     {
       placement_test::PlacementWorld p(scratch);
       const std::vector<std::string> problems = p.db->CheckAll();
-      ASSERT_FALSE(problems.empty());
-      EXPECT_EQ(problems.front(), line);
+      EXPECT_EQ(problems.empty() ? "(passed)" : problems.front(), line);
       // Nothing else: no second message from a default left by the refused value.
       for (const std::string& problem : problems) EXPECT_TRUE(problem.starts_with(line.substr(0, line.find(": /"))));
     }
