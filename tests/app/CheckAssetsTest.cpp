@@ -179,6 +179,66 @@ TEST_F(CheckAssets, NumbersOutOfRangeAreRefusedWithTheirPlace) {
   }
 }
 
+// Placement content that would hang a level's opening or start, overflow the
+// coin or grid sums, or give a level won at the Start click: the check and a
+// game run on a placement scene refuse it with the same located line.
+TEST_F(CheckAssets, PlacementContentThatWouldHangOverflowOrPlayItselfIsRefused) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string pointer;
+    json value;
+    std::string message;
+  };
+  const std::string data = "resources/placement/Level data.json";
+  const std::string raider = "templates/placement/enemies/Raider.json";
+  const std::string swordsman = "templates/placement/troops/Swordsman.json";
+  const std::string cost = "/objects/8/components/CharacterPlacement/troops/0/troopCosts";
+  const Case cases[] = {
+      {"a field of 400 by 400 cells", data, "/gridSize", 200, "expected an integer from 2 to 64"},
+      {"a field of one cell per half", data, "/gridSize", 1, "expected an integer from 2 to 64"},
+      {"a formation whose spawn loop never ends", data, "/levels/0/gridSize", 2147483647,
+       "expected an integer from 1 to 32"},
+      {"a formation of 100 by 100", data, "/levels/0/gridSize", 100, "expected an integer from 1 to 32"},
+      {"an army of the player's troops", data, "/levels/0/units/0", "Swordsman",
+       "\"Swordsman\" is tagged \"Knight\", not \"Enemy\": the army fields enemies, never the player's troops"},
+      {"an army of a prop", data, "/levels/0/units/0", "Pine", "template \"Pine\" has no Unit on its root"},
+      {"an army of nobody", data, "/levels/0/units", json::array({nullptr, nullptr, nullptr, nullptr}),
+       "the formation holds no enemy; the level would be won at the Start click"},
+      {"negative coins", data, "/levels/0/playerCoins", -5, "expected an integer from 0 to 1000000"},
+      {"coins at the top of an int", data, "/levels/0/playerCoins", 2147483647, "expected an integer from 0 to 1000000"},
+      {"no place range", data, "/placeRange", 0, "expected an integer from 1 to 100000"},
+      {"a troop cost that pays the player", "scenes/Meadow.json", cost, -10, "expected an integer from 1 to 100000"},
+      {"a troop cost of INT_MIN", "scenes/Meadow.json", cost, -2147483648LL, "expected an integer from 1 to 100000"},
+      {"a troop of no lives", swordsman, "/components/Unit/lives", 0, "expected a number from 1 to 1000000"},
+      {"an enemy of no lives", raider, "/components/Unit/lives", 0, "expected a number from 1 to 1000000"},
+      {"an enemy that heals", raider, "/components/Unit/damage", -3, "expected a number greater than 0"},
+      {"an attack tag that matches nobody", raider, "/components/Unit/attackTag", "Knights",
+       "a unit attacks \"Enemy\" or \"Knight\"; \"Knights\" matches nobody"},
+  };
+  const fs::path pristine = dir / "pristine";
+  fs::copy(dir / "assets", pristine, fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "assets");
+    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
+    json doc = ReadJson(c.file);
+    ASSERT_TRUE(doc.contains(json::json_pointer(c.pointer))) << c.pointer;
+    doc[json::json_pointer(c.pointer)] = c.value;
+    WriteJson(c.file, doc);
+    const std::string line = "assets/" + c.file + ": " + c.pointer + ": " + c.message;
+
+    const Result check = Run("--check-assets");
+    EXPECT_EQ(check.status, 1) << check.out;
+    const std::vector<std::string> lines = Lines(check.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << check.out;
+
+    const Result game = Run("--headless --scene Meadow --frames 1 --data-dir " + Quote((dir / "data").string()));
+    EXPECT_EQ(game.status, 1) << game.err;
+    EXPECT_EQ(game.err, "linehold: " + line + "\n");
+  }
+}
+
 // What the game refuses when it starts or binds is refused by the check too.
 TEST_F(CheckAssets, FindsWhatTheGameRefusesOnlyWhenItStarts) {
   struct Case {

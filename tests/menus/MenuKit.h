@@ -28,10 +28,16 @@ class LevelProbe : public lh::Component {
   static void Describe(lh::TypeBuilder<LevelProbe>& t) { t.Name("LevelProbe"); }
 };
 
-// Seven levels in "Meadow" followed by two in "Dunes".
+// Seven levels in "Meadow" followed by two in "Dunes", each a formation of
+// one enemy ("Raider", written with the level data).
 inline const char* kLevelData = R"({"type": "LevelData", "levels": [
-  {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Meadow"},
-  {"scene": "Meadow"}, {"scene": "Meadow"}, {"scene": "Dunes"}, {"scene": "Dunes"}]})";
+  {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"}, {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"},
+  {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"}, {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"},
+  {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"}, {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"},
+  {"gridSize": 1, "units": ["Raider"], "scene": "Meadow"}, {"gridSize": 1, "units": ["Raider"], "scene": "Dunes"},
+  {"gridSize": 1, "units": ["Raider"], "scene": "Dunes"}]})";
+inline const char* kRaiderTemplate =
+    R"({"tag": "Enemy", "components": {"Unit": {"lives": 10, "damage": 1, "attackTag": "Knight"}}})";
 
 // The menu's parts by the names the real menu scene uses, without the looks.
 inline const char* kMenuScene = R"({"objects": [
@@ -62,7 +68,10 @@ inline const char* kHomeScene = R"({"objects": [
 class MenuScene {
  public:
   explicit MenuScene(void (*store)(lh::Prefs&) = nullptr, bool withLevelData = true, bool withSettings = false) {
-    if (withLevelData) scratch.Write("resources/Level data.json", kLevelData);
+    if (withLevelData) {
+      scratch.Write("resources/Level data.json", kLevelData);
+      scratch.Write("templates/Raider.json", kRaiderTemplate);
+    }
     scratch.Write("scenes.json", R"({"scenes": ["Menu", "Meadow", "Dunes", "Home"]})");
     std::string menu = kMenuScene;
     if (withSettings) menu.replace(menu.find("{\"Menu\": {"), 1, "{\"Settings\": {}, ");

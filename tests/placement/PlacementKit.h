@@ -38,6 +38,7 @@ inline lh::TypeRegistry MakeRegistry(void (*extraTypes)(lh::TypeRegistry&) = nul
 inline const char* kGruntTemplate = R"({
   "tag": "Enemy",
   "components": {
+    "Unit": {"lives": 50, "damage": 5, "attackTag": "Knight"},
     "BoxCollider": {"size": [1, 2, 1]},
     "NavMeshAgent": {},
     "AudioSource": {"clip": "March"},

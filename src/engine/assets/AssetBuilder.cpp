@@ -318,7 +318,15 @@ struct Builder::Impl {
           filled.push_back(Pending{component, &values, std::move(cp), fresh});
         }
         for (const Pending& p : filled) FillComponent(*p.component, *p.values, p.pointer, scope, p.fresh);
+        // A new tag may break a rule of a component this node leaves alone;
+        // otherwise only the components it set are asked again.
+        if (node.contains("tag"))
+          ReportComponentProblems(object, componentsPointer, scope);
+        else
+          for (const Pending& p : filled) ReportProblems(p.component->Problems(), p.pointer, scope);
       }
+    } else if (node.contains("tag")) {
+      ReportComponentProblems(object, Child(pointer, "components"), scope);
     }
     if (auto it = node.find("children"); it != node.end()) {
       std::string childrenPointer = Child(pointer, "children");
@@ -329,6 +337,23 @@ struct Builder::Impl {
           BuildNode((*it)[i], Child(childrenPointer, i), &object, scope, nullptr);
       }
     }
+  }
+
+  // Problems() of an asset as a whole ("/field: message") at their place below pointer.
+  void ReportProblems(const std::vector<std::string>& problems, const std::string& pointer, const Scope& scope) {
+    for (const std::string& problem : problems) {
+      const std::size_t colon = problem.find(": ");
+      if (colon == std::string::npos)
+        Fail(scope, pointer, problem);
+      else
+        Fail(scope, pointer + problem.substr(0, colon), problem.substr(colon + 2));
+    }
+  }
+
+  void ReportComponentProblems(const GameObject& object, const std::string& componentsPointer, const Scope& scope) {
+    for (const auto& c : object.Components())
+      if (std::vector<std::string> problems = c->Problems(); !problems.empty())
+        ReportProblems(problems, Child(componentsPointer, c->Type().name), scope);
   }
 
   void FillComponent(Component& component, const json& values, const std::string& pointer, Scope& scope, bool fresh) {
@@ -663,14 +688,11 @@ void Builder::FillResource(const nlohmann::json& doc, const std::string& file, R
     scope.kind = ScopeKind::Resource;
     scope.file = file;
     void* owner = &resource;
+    const std::size_t before = b.errors.size();
     b.FillFields(type, owner, doc, "", scope, true, "type");
-    for (const std::string& problem : resource.Problems()) {
-      const std::size_t colon = problem.find(": ");
-      if (colon == std::string::npos)
-        b.Fail(scope, "", problem);
-      else
-        b.Fail(scope, problem.substr(0, colon), problem.substr(colon + 2));
-    }
+    // Refused values are left at their defaults: the resource as a whole is
+    // judged only when every field loaded, so no second message follows from them.
+    if (b.errors.size() == before) b.ReportProblems(resource.Problems(), "", scope);
   });
 }
 

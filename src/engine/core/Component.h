@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -63,6 +65,13 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+  // What is wrong with the component's authored values taken together, once
+  // its object's own values are loaded (its tag, its components' fields; not
+  // yet its references to other objects): one "/field: message" per problem,
+  // the place relative to the component's block. The loader rejects the file
+  // with each, in the game as in --check-assets. Empty when sound.
+  virtual std::vector<std::string> Problems() const { return {}; }
 
  private:
   friend class GameObject;

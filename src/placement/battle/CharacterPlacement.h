@@ -142,6 +142,7 @@ class CharacterPlacement : public lh::Component {
   void startBattle();
   lh::Routine battleUI();
   float BattleStatus() const;  // K / (K + E); not a number with no unit on either side
+  bool armyStillComing() const;  // the enemy army has not spawned its whole formation yet
   void endGame();
   void setSpeed();
   void nextLevel();

@@ -63,7 +63,7 @@ void CharacterPlacement::battleWatch() {
     if (knights == 0) {
       if (lh::Animator* end = endPanel.Get()) end->SetTrigger("defeat");
       endGame();
-    } else if (enemies == 0) {
+    } else if (enemies == 0 && !armyStillComing()) {
       if (lh::Animator* end = endPanel.Get()) end->SetTrigger("victory");
       PlacementProgress(lh::PrefsSystem::Of(world()).prefs()).RecordVictory();
       endGame();
@@ -87,6 +87,13 @@ void CharacterPlacement::battleWatch() {
     bar->SetFillAmount(bar->FillAmount() - kIdleBarSpeed * dt);
   else if (enemies == 0)
     bar->SetFillAmount(bar->FillAmount() + kIdleBarSpeed * dt);
+}
+
+// A battle started while the army is still marching in is not won by the
+// enemies that have not come yet: victory waits for the last of them.
+bool CharacterPlacement::armyStillComing() const {
+  const EnemyArmy* army = world().FindObjectOfType<EnemyArmy>();
+  return army && army->Spawning();
 }
 
 void CharacterPlacement::endGame() {

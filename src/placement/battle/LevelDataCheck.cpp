@@ -66,22 +66,6 @@ void CheckLevelDataContent(lh::AssetDatabase& assets, std::vector<std::string>& 
   std::set<std::string> scenes;
   for (const EnemyArmyLevel& level : data->levels) scenes.insert(level.scene);
   for (const std::string& scene : scenes) CheckLevelScene(assets, scene, problems);
-  for (int i = 0; i < data->LevelCount(); ++i) {
-    const EnemyArmyLevel& level = data->levels[static_cast<std::size_t>(i)];
-    const std::string at = "/levels/" + std::to_string(i);
-    if (level.gridSize < 0) {
-      problems.push_back(lh::AssetError::Format(file, at + "/gridSize", "a formation cannot have fewer than 0 slots"));
-      continue;
-    }
-    const std::size_t slots = static_cast<std::size_t>(level.gridSize) * static_cast<std::size_t>(level.gridSize);
-    if (level.units.size() != slots) {
-      const std::string side = std::to_string(level.gridSize);
-      problems.push_back(lh::AssetError::Format(file, at + "/units",
-                                                "a formation of " + side + " by " + side + " slots needs " +
-                                                    std::to_string(slots) + " entries; the list holds " +
-                                                    std::to_string(level.units.size())));
-    }
-  }
 }
 
 void AddLevelDataContentCheck(lh::AssetDatabase& assets) { assets.AddContentCheck(CheckLevelDataContent); }

@@ -244,10 +244,16 @@ float Unit::reach() const {
   return a ? a->stoppingDistance : defaultStoppingDistance;
 }
 
+std::vector<std::string> Unit::Problems() const {
+  if (attackTag == kEnemyTag || attackTag == kKnightTag) return {};
+  return {"/attackTag: a unit attacks \"" + std::string(kEnemyTag) + "\" or \"" + kKnightTag + "\"; \"" + attackTag +
+          "\" matches nobody"};
+}
+
 void Unit::Describe(lh::TypeBuilder<Unit>& t) {
   t.Name("Unit");
-  t.Field<&Unit::lives>("lives");
-  t.Field<&Unit::damage>("damage");
+  t.Field<&Unit::lives>("lives", kLives);
+  t.Field<&Unit::damage>("damage", kDamage, lh::kPositive);
   t.Field<&Unit::attackTag>("attackTag");
   t.Field<&Unit::ragdoll>("ragdoll");
   t.Field<&Unit::attackAudio>("attackAudio");

@@ -48,6 +48,12 @@ class Unit : public lh::Component {
   static constexpr const char* kHealthbarChild = "Healthbar";  // direct child of "Health": carries the slider
   static constexpr const char* kDustChild = "dust";            // optional direct child: the running dust
   static constexpr const char* kEnemyTag = "Enemy";
+  static constexpr const char* kKnightTag = "Knight";  // the player's troops
+  // Bounds of the authored numbers: a hundred times the toughest shipped
+  // unit's lives and damage, far below where a float stops counting whole
+  // hit points.
+  static constexpr lh::NumberRange kLives{1, 1000000};
+  static constexpr lh::NumberRange kDamage{0, 1000000};
   // Bool parameters of the unit's animator.
   static constexpr const char* kAttacking = "Attacking";
   static constexpr const char* kStart = "Start";
@@ -60,9 +66,9 @@ class Unit : public lh::Component {
   static constexpr float kRepickDistance = 3;
 
   // --- set by templates (all but currentTarget, which the unit sets) ---------
-  float lives = 0;                             // hit points; the unit dies below 1; never raised
-  float damage = 0;                            // hit points per second drained from a target within reach
-  std::string attackTag;                       // "Enemy" on the player's troops, "Knight" on enemies
+  float lives = 0;                             // hit points, 1..1e6; the unit dies below 1; never raised
+  float damage = 0;                            // hit points per second drained from a target within reach; above 0
+  std::string attackTag;                       // "Enemy" on the player's troops, "Knight" on enemies; no other
   lh::TemplateRef<lh::GameObject> ragdoll;     // optional: made where the unit dies
   lh::ResourceRef<lh::AudioClip> attackAudio;  // plays while attacking
   lh::ResourceRef<lh::AudioClip> runAudio;     // plays while running
@@ -78,6 +84,8 @@ class Unit : public lh::Component {
   Unit();
 
   void Start() override;        // the initialisation, also after an early one by Disable
+  // An attack tag that names neither side (see attackTag).
+  std::vector<std::string> Problems() const override;
   void FixedUpdate() override;  // one step of the unit (see Unit.cpp)
 
   // Wakes the unit for battle: agent, this component and collider on, sound

@@ -96,6 +96,33 @@ TEST(CharacterPlacementBattle, TheBattleWatchEndsTheBattleAndAVictoryAdvancesThe
   }
 }
 
+// Start can be pressed before the army stands: here its first slot lies off
+// the ground (no enemy, but the spawn delay all the same), so no enemy is on
+// the field yet. The battle is not won by the enemies still to come.
+TEST(CharacterPlacementBattle, AVictoryWaitsForTheArmyStillSpawning) {
+  PlacementScene s;
+  // A 3 × 3 formation at z 28: slot 0 probes z = 31, past the ground's edge
+  // at 30; slot 1 probes z = 29.
+  s.world().FindObjectOfType<EnemyArmy>(true)->transform().SetPosition(Vec3(-10, 0, 28));
+  const lh::TemplateRef<Unit> raider{&s.p->db->LoadTemplate("Raider").Root()};
+  LevelData::Load(s.world())->levels[0] = EnemyArmyLevel{3, {raider, raider, {}, {}, {}, {}, {}, {}, {}}, 100, "Field"};
+  s.Step();
+  CharacterPlacement& c = *s.placer;
+  c.placeUnit(Vec3(6, 0, 0), true);
+  c.startBattle();
+  const EnemyArmy* army = s.world().FindObjectOfType<EnemyArmy>();
+  ASSERT_TRUE(army->Spawning());
+  ASSERT_TRUE(s.Tagged("Enemy").empty()) << "the first slot spawned nothing";
+  s.StepSeconds(0.3);
+  EXPECT_TRUE(c.BattleStarted()) << "no victory while the army is still coming";
+  EXPECT_FALSE(s.AnimatorAt("Canvas/EndPanel")->GetBool("victory"));
+  EXPECT_EQ(s.p->prefs.GetInt("level", -99), 0);
+  s.StepSeconds(0.3);
+  ASSERT_EQ(s.Tagged("Enemy").size(), 1u) << "the second slot's enemy";
+  EXPECT_TRUE(s.Tagged("Enemy")[0]->GetComponent<Unit>()->Enabled()) << "woken as it lands";
+  EXPECT_TRUE(c.BattleStarted());
+}
+
 TEST(CharacterPlacementBattle, ATroopThatOutlastsTheEnemyWinsTheLevel) {
   PlacementScene s;
   s.StepSeconds(1.05);
@@ -255,19 +282,20 @@ TEST(CharacterPlacementBattle, TheBarHeadsForThePlayersShareAtATenthPerSecond) {
 TEST(CharacterPlacementBattle, BeforeTheBattleTheBarSinksWithoutTroopsAndRisesWithoutEnemies) {
   struct Case {
     const char* what;
-    int storedLevel;
     bool placeTroop;
+    bool enemyGone;
     float after;
   };
   const Case cases[] = {
-      {"no troop yet", 0, false, 0.25f},
-      {"troops and an enemy: still", 0, true, 0.5f},
-      {"troops and no enemy", 1, true, 0.75f},
+      {"no troop yet", false, false, 0.25f},
+      {"troops and an enemy: still", true, false, 0.5f},
+      {"troops and no enemy", true, true, 0.75f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    PlacementScene s({}, k.storedLevel);
+    PlacementScene s;
     s.Step();
+    if (k.enemyGone) KillEnemies(s);
     if (k.placeTroop) s.placer->placeUnit(Vec3(6, 0, 0), true);
     SetFill(s, 0.5f);
     s.StepSeconds(0.5);

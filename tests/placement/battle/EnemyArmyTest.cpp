@@ -53,7 +53,9 @@ class EnemyArmyTest : public ::testing::Test {
     scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
     scratch.Write("scenes/Field.json", R"({"objects": []})");
     scratch.Write("templates/Grunt.json", placement_test::kGruntTemplate);
-    scratch.Write("templates/Archer.json", R"({"tag": "Enemy", "components": {"BoxCollider": {}}})");
+    scratch.Write("templates/Archer.json",
+                  R"({"tag": "Enemy", "components": {"Unit": {"lives": 40, "damage": 4, "attackTag": "Knight"},
+                                                     "BoxCollider": {}}})");
     scratch.Write("resources/March.json", R"({"type": "AudioClip"})");
     scratch.Write("resources/Level data.json", R"({
       "type": "LevelData",
@@ -61,8 +63,8 @@ class EnemyArmyTest : public ::testing::Test {
       "levels": [
         {"gridSize": 3, "units": ["Grunt", null, null, null, null, null, null, null, "Archer"], "scene": "Field"},
         {"gridSize": 2, "units": ["Grunt", "Grunt", "Archer", "Grunt"], "scene": "Field"},
-        {"gridSize": 0, "units": [], "scene": "Field"},
-        {"gridSize": 2, "units": ["Grunt"], "scene": "Field"}
+        {"gridSize": 1, "units": ["Grunt"], "scene": "Field"},
+        {"gridSize": 2, "units": ["Grunt", null, null, null], "scene": "Field"}
       ]
     })");
   }
@@ -140,6 +142,9 @@ TEST_F(EnemyArmyTest, NothingIsSpawnedForAnEmptyFormationOrPastTheLastLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EnemyArmy* army = MakeArmy(c.storedLevel);
+    // The loader refuses a formation of no slot; the army still copes with
+    // one made in memory.
+    LevelData::Load(p->w.world)->levels[2] = EnemyArmyLevel{0, {}, 0, "Field"};
     p->w.StepSeconds(2);
     EXPECT_TRUE(army->SpawnedEnemies().empty());
     EXPECT_FALSE(army->Spawning());

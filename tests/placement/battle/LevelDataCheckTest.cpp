@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr const char* kGrunt =
+    R"({"tag": "Enemy", "components": {"Unit": {"lives": 10, "damage": 1, "attackTag": "Knight"}}})";
+
 constexpr const char* kFieldWithArmy =
     R"({"objects": [{"name": "Ground"}, {"name": "Enemy army", "position": [-10, 0, 4], "components": {"EnemyArmy": {}}}]})";
 
@@ -22,7 +25,7 @@ TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
       {"no asset: a game without placement scenes", nullptr, {}},
       {"a good asset",
        R"({"type": "LevelData", "levels": [{"gridSize": 2, "units": ["Grunt", null, null, "Grunt"], "scene": "Field"},
-                                            {"gridSize": 0, "units": [], "scene": "Field"}]})",
+                                            {"gridSize": 1, "units": ["Grunt"], "scene": "Field"}]})",
        {}},
       {"no level", R"({"type": "LevelData", "levels": []})", {at + "/levels: placement mode needs at least one level"}},
       {"a short formation",
@@ -34,7 +37,7 @@ TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
        {at + "/levels/0/units: a formation of 1 by 1 slots needs 1 entries; the list holds 2"}},
       {"a negative side",
        R"({"type": "LevelData", "levels": [{"gridSize": -2, "units": [], "scene": "Field"}]})",
-       {at + "/levels/0/gridSize: a formation cannot have fewer than 0 slots"}},
+       {at + "/levels/0/gridSize: expected an integer from 1 to 32"}},
       {"another type", R"({"type": "AudioClip"})", {at + "/type: the resource \"Level data\" must be a LevelData"}},
   };
   for (const Case& c : cases) {
@@ -42,7 +45,7 @@ TEST(LevelDataCheck, FormationsAndLevelCountAreCheckedWithTheirPlace) {
     lh::test::ScratchAssets scratch("placement_level_check");
     scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
     scratch.Write("scenes/Field.json", kFieldWithArmy);
-    scratch.Write("templates/Grunt.json", R"({"tag": "Enemy"})");
+    scratch.Write("templates/Grunt.json", kGrunt);
     if (c.file) scratch.Write("resources/Level data.json", c.file);
     placement_test::PlacementWorld p(scratch);
     AddLevelDataContentCheck(*p.db);
@@ -54,7 +57,7 @@ TEST(LevelDataCheck, ABrokenFileIsReportedOnceByTheFileCheck) {
   lh::test::ScratchAssets scratch("placement_level_check");
   scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
   scratch.Write("scenes/Field.json", R"({"objects": []})");
-  scratch.Write("resources/Level data.json", R"({"type": "LevelData", "levels": [{"scene": "Nowhere"}]})");
+  scratch.Write("resources/Level data.json", R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": [null], "scene": "Nowhere"}]})");
   placement_test::PlacementWorld p(scratch);
   AddLevelDataContentCheck(*p.db);
   EXPECT_EQ(p.db->CheckAll(),
@@ -100,8 +103,9 @@ TEST(LevelDataCheck, EveryLevelSceneHoldsOneEnemyArmyOnEvenCoordinates) {
     scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
     scratch.Write("scenes/Field.json", c.scene);
     scratch.Write("templates/Army.json", R"({"position": [-6, 0, 2], "components": {"EnemyArmy": {}}})");
+    scratch.Write("templates/Grunt.json", kGrunt);
     scratch.Write("resources/Level data.json",
-                  R"({"type": "LevelData", "levels": [{"gridSize": 0, "units": [], "scene": "Field"}]})");
+                  R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": ["Grunt"], "scene": "Field"}]})");
     placement_test::PlacementWorld p(scratch);
     AddLevelDataContentCheck(*p.db);
     EXPECT_EQ(p.db->CheckAll(), c.problems);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/fx/AudioClip.h"
 #include "placement/PlacementKit.h"
 #include "placement/battle/LevelData.h"
+#include "placement/units/Unit.h"
 
 namespace {
 
@@ -128,7 +130,7 @@ TEST_F(LevelDataTest, BrokenLevelsAreRejectedNamingTheFileAndPlace) {
     const char* message;
   };
   const Case cases[] = {
-      {"a scene that is not in the list", R"({"type": "LevelData", "levels": [{"scene": "Feild"}]})",
+      {"a scene that is not in the list", R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": ["Grunt"], "scene": "Feild"}]})",
        "assets/resources/Level data.json: /levels/0/scene: unknown scene \"Feild\""},
       {"a level without its scene", R"({"type": "LevelData", "levels": [{"gridSize": 1, "units": ["Grunt"]}]})",
        "assets/resources/Level data.json: /levels/0: missing required field \"scene\""},
@@ -138,7 +140,7 @@ TEST_F(LevelDataTest, BrokenLevelsAreRejectedNamingTheFileAndPlace) {
        R"({"type": "LevelData", "levels": [{"scene": "Field", "gridSize": 1, "units": ["Gruntt"]}]})",
        "assets/resources/Level data.json: /levels/0/units/0: unknown template \"Gruntt\""},
       {"a coin budget that is not whole",
-       R"({"type": "LevelData", "levels": [{"scene": "Field", "playerCoins": 10.5}]})",
+       R"({"type": "LevelData", "levels": [{"scene": "Field", "gridSize": 1, "units": ["Grunt"], "playerCoins": 10.5}]})",
        "assets/resources/Level data.json: /levels/0/playerCoins: expected an integer"},
   };
   for (const Case& c : cases) {
@@ -181,6 +183,133 @@ TEST_F(LevelDataTest, TheDumpShowsEveryFieldInDeclaredOrder) {
   for (const lh::FieldInfo& f : lh::TypeOf<EnemyArmyLevel>().fields) levelFields.emplace_back(f.name);
   EXPECT_EQ(troopFields, (std::vector<std::string>{"deployableTroops", "troopCosts", "buttonImage", "button"}));
   EXPECT_EQ(levelFields, (std::vector<std::string>{"gridSize", "units", "playerCoins", "scene"}));
+}
+
+// Content that would hang the level start, overflow the coin or grid sums,
+// or hand the player a level won at the Start click: each case breaks one
+// value of a sound folder, and the load and the check refuse it alike, with
+// the same located line.
+TEST(LevelDataLimits, ContentThatWouldHangOverflowOrPlayItselfIsRefusedByTheLoadAndTheCheck) {
+  using nlohmann::json;
+  enum class Load { LevelData, Troop, Scene };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string pointer;
+    json value;
+    Load load;
+    std::string message;   // after "assets/<file>: "
+    std::string reported = {};  // the file the message names, when not the broken one
+  };
+  const std::string data = "resources/Level data.json";
+  const std::string raider = "templates/Raider.json";
+  const std::string swordsman = "templates/Swordsman.json";
+  const std::string field = "scenes/Field.json";
+  const std::string costs = "/objects/0/components/CharacterPlacement/troops/0/troopCosts";
+  const Case cases[] = {
+      {"a field of 400 by 400 cells", data, "/gridSize", 200, Load::LevelData,
+       "/gridSize: expected an integer from 2 to 64"},
+      {"a field of no cell", data, "/gridSize", 0, Load::LevelData, "/gridSize: expected an integer from 2 to 64"},
+      {"a field of one cell per half", data, "/gridSize", 1, Load::LevelData,
+       "/gridSize: expected an integer from 2 to 64"},
+      {"a formation whose slots overflow an int", data, "/levels/0/gridSize", 2147483647, Load::LevelData,
+       "/levels/0/gridSize: expected an integer from 1 to 32"},
+      {"a formation of 100 by 100 that is still spawning long after Start", data, "/levels/0/gridSize", 100,
+       Load::LevelData, "/levels/0/gridSize: expected an integer from 1 to 32"},
+      {"a formation of no slot", data, "/levels/0/gridSize", 0, Load::LevelData,
+       "/levels/0/gridSize: expected an integer from 1 to 32"},
+      {"a formation that leaves its side out", data, "/levels/0/gridSize", nullptr, Load::LevelData,
+       "/levels/0: missing required field \"gridSize\""},
+      {"a short formation", data, "/levels/0/units", json::array({"Raider", "Raider"}), Load::LevelData,
+       "/levels/0/units: a formation of 2 by 2 slots needs 4 entries; the list holds 2"},
+      {"a formation of empty slots", data, "/levels/0/units", json::array({nullptr, nullptr, nullptr, nullptr}),
+       Load::LevelData, "/levels/0/units: the formation holds no enemy; the level would be won at the Start click"},
+      {"an army of the player's troops", data, "/levels/0/units/1", "Swordsman", Load::LevelData,
+       "/levels/0/units/1: \"Swordsman\" is tagged \"Knight\", not \"Enemy\": the army fields enemies, never the "
+       "player's troops"},
+      {"an army of a prop", data, "/levels/0/units/2", "Rock", Load::LevelData,
+       "/levels/0/units/2: template \"Rock\" has no Unit on its root"},
+      {"negative coins", data, "/levels/0/playerCoins", -1, Load::LevelData,
+       "/levels/0/playerCoins: expected an integer from 0 to 1000000"},
+      {"coins that overflow when a cost is refunded", data, "/levels/0/playerCoins", 2147483647, Load::LevelData,
+       "/levels/0/playerCoins: expected an integer from 0 to 1000000"},
+      {"no place range", data, "/placeRange", 0, Load::LevelData, "/placeRange: expected an integer from 1 to 100000"},
+      {"a negative place range", data, "/placeRange", -30, Load::LevelData,
+       "/placeRange: expected an integer from 1 to 100000"},
+      {"no occupied spot", data, "/checkRange", 0, Load::LevelData, "/checkRange: expected a number greater than 0"},
+      {"an hour between two enemies", data, "/spawnDelay", 3600, Load::LevelData,
+       "/spawnDelay: expected a number from 0 to 1"},
+      {"an enemy of no lives", raider, "/components/Unit/lives", 0, Load::LevelData,
+       "/components/Unit/lives: expected a number from 1 to 1000000"},
+      {"an enemy that heals what it hits", raider, "/components/Unit/damage", -20, Load::LevelData,
+       "/components/Unit/damage: expected a number greater than 0"},
+      {"an enemy that attacks a misspelt side", raider, "/components/Unit/attackTag", "Knigth", Load::LevelData,
+       "/components/Unit/attackTag: a unit attacks \"Enemy\" or \"Knight\"; \"Knigth\" matches nobody"},
+      {"an enemy that attacks its own side", raider, "/components/Unit/attackTag", "Enemy", Load::LevelData,
+       "/levels/0/units/0: the enemy \"Raider\" attacks \"Enemy\", not the player's troops \"Knight\"", data},
+      {"a troop of no lives", swordsman, "/components/Unit/lives", 0, Load::Troop,
+       "/components/Unit/lives: expected a number from 1 to 1000000"},
+      {"a troop that does no damage", swordsman, "/components/Unit/damage", 0, Load::Troop,
+       "/components/Unit/damage: expected a number greater than 0"},
+      {"a troop that attacks nobody", swordsman, "/components/Unit/attackTag", "", Load::Troop,
+       "/components/Unit/attackTag: a unit attacks \"Enemy\" or \"Knight\"; \"\" matches nobody"},
+      {"a troop that pays the player for placing it", field, costs, -10, Load::Scene,
+       costs + ": expected an integer from 1 to 100000"},
+      {"a troop cost that overflows the coins", field, costs, -2147483648LL, Load::Scene,
+       costs + ": expected an integer from 1 to 100000"},
+      {"a free troop", field, costs, 0, Load::Scene, costs + ": expected an integer from 1 to 100000"},
+  };
+  const json sound = {
+      {data, json::parse(R"({"type": "LevelData", "gridSize": 4, "placeRange": 30, "checkRange": 1.2,
+                             "spawnDelay": 0.08, "levels": [{"gridSize": 2, "units": ["Raider", "Raider", "Raider", null],
+                                                            "playerCoins": 60, "scene": "Field"}]})")},
+      {raider, json::parse(
+                   R"({"tag": "Enemy", "components": {"Unit": {"lives": 100, "damage": 20, "attackTag": "Knight"}}})")},
+      {swordsman, json::parse(
+                      R"({"tag": "Knight", "components": {"Unit": {"lives": 100, "damage": 20, "attackTag": "Enemy"}}})")},
+      {"templates/Rock.json", json::parse(R"({"components": {"BoxCollider": {}}})")},
+      {field, json::parse(R"({"objects": [{"name": "Placement", "components": {"CharacterPlacement": {
+                               "troops": [{"deployableTroops": "Swordsman", "troopCosts": 10}]}}}]})")},
+  };
+  auto write = [&](lh::test::ScratchAssets& scratch, const json& files) {
+    scratch.Write("scenes.json", R"({"scenes": ["Field"]})");
+    for (const auto& [file, doc] : files.items()) scratch.Write(file, doc.dump());
+  };
+  {
+    lh::test::ScratchAssets scratch("placement_level_limits");
+    write(scratch, sound);
+    placement_test::PlacementWorld p(scratch);
+    ASSERT_EQ(p.db->CheckAll(), std::vector<std::string>{}) << "the sound folder";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json files = sound;
+    json& doc = files[c.file];
+    const json::json_pointer at(c.pointer);
+    if (c.value.is_null() && c.file == data)
+      doc[at.parent_pointer()].erase(at.back());  // left out
+    else
+      doc[at] = c.value;
+    lh::test::ScratchAssets scratch("placement_level_limits");
+    write(scratch, files);
+    const std::string line = "assets/" + (c.reported.empty() ? c.file : c.reported) + ": " + c.message;
+    {
+      placement_test::PlacementWorld p(scratch);
+      const std::vector<std::string> problems = p.db->CheckAll();
+      EXPECT_EQ(problems.empty() ? "(passed)" : problems.front(), line);
+      // Nothing else: no second message from a default left by the refused value.
+      for (const std::string& problem : problems) EXPECT_TRUE(problem.starts_with(line.substr(0, line.find(": /"))));
+    }
+    placement_test::PlacementWorld p(scratch);
+    try {
+      if (c.load == Load::LevelData) LevelData::Load(p.w.world);
+      if (c.load == Load::Troop) p.db->LoadTemplate("Swordsman");
+      if (c.load == Load::Scene) p.db->LoadSceneNow(p.w.world, "Field");
+      ADD_FAILURE() << "loaded";
+    } catch (const lh::AssetError& e) {
+      EXPECT_EQ(std::string(e.what()), line);
+    }
+  }
 }
 
 TEST(LevelData, LevelAtNamesOnlyExistingLevels) {

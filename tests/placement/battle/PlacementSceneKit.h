@@ -27,7 +27,7 @@ namespace placement_test {
 // two troops, "Knight" (30 coins) and "Bowman" (45 coins). The asset's
 // gridSize 3 gives a field of G = 6 cells per side: x 4..16, z −2..10.
 //
-// Level 0 ("Field", 100 coins) has one enemy; level 1 ("Valley") none.
+// Level 0 ("Field", 100 coins) and level 1 ("Valley", 200 coins) have one enemy each.
 // "Menu" is the first scene of the list, "End screen" the last.
 inline const char* kLevelData = R"({
   "type": "LevelData",
@@ -50,7 +50,7 @@ inline const char* kLevelData = R"({
   "borderColor": [1, 1, 1, 0.5],
   "levels": [
     {"gridSize": 1, "units": ["Raider"], "playerCoins": 100, "scene": "Field"},
-    {"gridSize": 0, "units": [], "playerCoins": 200, "scene": "Valley"}
+    {"gridSize": 1, "units": ["Raider"], "playerCoins": 200, "scene": "Valley"}
   ]
 })";
 

@@ -68,13 +68,17 @@ class UnitAssetsTest : public ::testing::Test {
     scratch.Write("resources/Twang.json", R"({"type": "AudioClip"})");
     scratch.Write("resources/Steps.json", R"({"type": "AudioClip"})");
     scratch.Write("resources/Level data.json", R"({"type": "LevelData", "spreadUnits": true,
-      "levels": [{"gridSize": 0, "units": [], "scene": "Field"}]})");
+      "levels": [{"gridSize": 1, "units": ["Raider"], "scene": "Field"}]})");
+    scratch.Write("templates/Raider.json", R"({"tag": "Enemy", "components": {
+      "NavMeshAgent": {}, "CapsuleCollider": {}, "AudioSource": {}, "Animator": {},
+      "Unit": {"lives": 10, "damage": 1, "attackTag": "Knight"}},
+      "children": [{"name": "Health", "children": [{"name": "Healthbar", "components": {"Slider": {}}}]}]})");
     scratch.Write("scenes/Field.json", R"({"objects": [
       {"name": "Ground", "tag": "Battle ground", "position": [0, -0.5, 0],
        "components": {"BoxCollider": {"size": [60, 1, 60]}}},
       {"name": "Walk area", "components": {"WalkArea": {"center": [0, 0, 0], "area": [10, 4, 10]}}},
       {"name": "Archer", "template": "Archer", "position": [0, 0, -3]},
-      {"name": "Target", "tag": "Enemy", "position": [0, 0, 30], "components": {"Unit": {"lives": 100, "attackTag": "Nobody"}},
+      {"name": "Target", "tag": "Enemy", "position": [0, 0, 30], "components": {"Unit": {"lives": 100, "attackTag": "Knight", "enabled": false}},
        "children": [{"name": "Health", "children": [{"name": "Healthbar"}]}]}
     ]})");
     db = std::make_unique<lh::AssetDatabase>(scratch.Dir(), types);
@@ -192,7 +196,7 @@ TEST_F(UnitAssetsTest, AUnitTemplateMissingWhatDormancySwitchesIsNamedWithItsPla
     {"name": "Start", "type": "Trigger"}], "states": [{"name": "Shut"}]})");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scratch.Write("templates/Broken.json", std::string(R"({"components": {"Unit": {}, )") + c.components +
+    scratch.Write("templates/Broken.json", std::string(R"({"components": {"Unit": {"attackTag": "Enemy"}, )") + c.components +
                                                R"(}, "children": [{"name": "Health", "children": [
                                                {"name": "Healthbar", "components": {"Slider": {}}}]}]})");
     lh::AssetDatabase assets(scratch.Dir(), types);
@@ -209,18 +213,18 @@ TEST_F(UnitAssetsTest, AUnitTemplateWithoutItsHealthBarOrWithABadArrowIsNamedWit
     const char* expected;
   };
   const Case cases[] = {
-      {"no Health", R"({"components": {"Unit": {}}, "children": [{"name": "Body"}]})",
+      {"no Health", R"({"components": {"Unit": {"attackTag": "Enemy"}}, "children": [{"name": "Body"}]})",
        "assets/templates/Broken.json: /children: a unit needs a direct child \"Health\" for its health bar"},
       {"Health nested too deep",
-       R"({"components": {"Unit": {}}, "children": [{"name": "Body", "children": [{"name": "Health"}]}]})",
+       R"({"components": {"Unit": {"attackTag": "Enemy"}}, "children": [{"name": "Body", "children": [{"name": "Health"}]}]})",
        "assets/templates/Broken.json: /children: a unit needs a direct child \"Health\" for its health bar"},
-      {"no Healthbar", R"({"components": {"Unit": {}}, "children": [{"name": "Body"}, {"name": "Health"}]})",
+      {"no Healthbar", R"({"components": {"Unit": {"attackTag": "Enemy"}}, "children": [{"name": "Body"}, {"name": "Health"}]})",
        "assets/templates/Broken.json: /children/1/children: a unit's \"Health\" needs a direct child \"Healthbar\""},
       {"Healthbar without a slider",
-       R"({"components": {"Unit": {}}, "children": [{"name": "Health", "children": [{"name": "Bar"}, {"name": "Healthbar"}]}]})",
+       R"({"components": {"Unit": {"attackTag": "Enemy"}}, "children": [{"name": "Health", "children": [{"name": "Bar"}, {"name": "Healthbar"}]}]})",
        "assets/templates/Broken.json: /children/0/children/1/components: \"Healthbar\" needs a Slider"},
       {"an arrow that cannot fly",
-       R"({"components": {"Unit": {}, "Archer": {"arrow": "Ragdoll", "arrowSpawner": ".", "animationArrow": "."}},
+       R"({"components": {"Unit": {"attackTag": "Enemy"}, "Archer": {"arrow": "Ragdoll", "arrowSpawner": ".", "animationArrow": "."}},
            "children": [{"name": "Health", "children": [{"name": "Healthbar", "components": {"Slider": {}}}]}]})",
        "assets/templates/Broken.json: /components/Archer/arrow: the arrow \"Ragdoll\" needs an Arrow and a Rigidbody "
        "on its root"},
