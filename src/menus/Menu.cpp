@@ -300,7 +300,7 @@ void Menu::Update() {
   if (!input || !input->GetKeyDown(kBackKey)) return;
   if (CloseOpenDropdown(world())) return;
   if (const lh::GameObject* content = Settings::settingsMenu.Get(); content && content->ActiveInHierarchy()) {
-    if (Settings* s = world().FindObjectOfType<Settings>()) s->closeSettingsMenu();
+    if (Settings* s = world().FindObjectOfType<Settings>()) s->back();
     return;
   }
   auto open = [](const lh::Ref<lh::GameObject>& panel) {

@@ -64,7 +64,7 @@ void PauseMenu::resume() {
 
 void PauseMenu::toggle() {
   if (settingsOpen) {
-    if (Settings* s = settings.Get()) s->closeSettingsMenu();
+    if (Settings* s = settings.Get()) s->back();
     return;
   }
   if (paused)

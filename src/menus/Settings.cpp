@@ -560,6 +560,15 @@ void Settings::closeSettingsMenu() {
   OnSettingsMenuClosed.Raise();
 }
 
+void Settings::back() {
+  // The reset question sits on top of the menu and goes first.
+  if (lh::GameObject* ask = resetConfirmation.Get(); ask && ask->ActiveSelf()) {
+    CancelResetAll();
+    return;
+  }
+  closeSettingsMenu();
+}
+
 void Settings::AskResetAll() {
   if (lh::GameObject* ask = resetConfirmation.Get()) ask->SetActive(true);
 }

@@ -111,6 +111,9 @@ class Settings : public lh::Component {
   void CameraPanelActive();
   void openSettingsMenu();
   void closeSettingsMenu();
+  // Escape (or a phone's back button) while the menu is open: closes the reset
+  // question when it is asked, else the settings menu.
+  void back();
   // Raised by closeSettingsMenu once game time runs again: the screen that
   // opened the menu (the level menu's start panel) takes over again.
   Event OnSettingsMenuClosed;

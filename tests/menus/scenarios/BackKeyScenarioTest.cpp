@@ -96,6 +96,24 @@ TEST_F(BackKeyScenario, InTheMenuEscapeClosesTheOpenPanelAndGoesBackToTheStartPa
   }
 }
 
+// The reset question is on top of the settings menu: Escape closes it as
+// "Cancel" does and leaves the settings menu for the next one.
+TEST_F(BackKeyScenario, EscapeCancelsTheResetQuestionBeforeItClosesTheSettingsMenu) {
+  const std::string ask = kSettings + "/Reset confirmation";
+  std::vector<json> script = {scenario::Click(5, "Canvas/StartPanel/Options"),
+                              scenario::Click(60, kSettings + "/General panel/ResetButton")};
+  scenario::Append(script, Escape(70));
+  scenario::Append(script, Escape(75));
+  const Outcome asked = Play("", -1, script, 69, "reset asked");
+  EXPECT_TRUE(Shown(asked.dump, ask));
+  const Outcome first = Play("", -1, script, 74, "reset first");
+  EXPECT_FALSE(Shown(first.dump, ask));
+  EXPECT_TRUE(Shown(first.dump, kSettings)) << "the settings menu stays for the next Escape";
+  const Outcome second = Play("", -1, script, 80, "reset second");
+  EXPECT_FALSE(Shown(second.dump, kSettings));
+  EXPECT_TRUE(StartPanelUp(second.dump));
+}
+
 // An open dropdown list is the first thing Escape closes: in the menu's
 // settings, in a level's settings over the pause panel, and the speed list of
 // a running level. Each next Escape closes the next thing down.
