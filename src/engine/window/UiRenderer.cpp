@@ -280,7 +280,7 @@ void UiRenderer::Draw(gl::UiPainter& painter, const World& world, int /*width*/,
 }
 
 void UiRenderer::DrawList(gl::UiPainter& painter, const Dropdown& dropdown) {
-  const Color row(0.1f, 0.13f, 0.26f, 0.97f), chosen(0.24f, 0.36f, 0.66f, 0.97f), line(1, 1, 1, 0.15f);
+  const Color row(0.1f, 0.13f, 0.26f, 1.0f), chosen(0.24f, 0.36f, 0.66f, 1.0f), line(1, 1, 1, 0.15f);
   // The rows read in the letters of the dropdown's own caption, scaled like
   // the rest of its canvas; without a caption, half a row's height.
   const auto* rt = dropdown.GetComponent<RectTransform>();
