@@ -150,6 +150,55 @@ class FrameStatsWriter {
   std::string pending_;  // rows not yet written, whole lines only
 };
 
+// The game's own code begins with the static initialisation of the binary,
+// once the dynamic loader has done: the zero of --startup-stats.
+const std::chrono::steady_clock::time_point kCodeStarted = std::chrono::steady_clock::now();
+
+double MsSinceCodeStarted(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(t - kCodeStarted).count();
+}
+
+// --startup-stats: the start-up stage by stage, each with when it ended (ms
+// since the game's code began) and how long it took, up to the first frame
+// on the screen. Written once, at the end of frame 1 (or at exit when no
+// frame ran).
+class StartupStats {
+ public:
+  bool Open(const std::string& file) {
+    wanted_ = true;
+    return out_.Open(file, "the start-up statistics");
+  }
+  // The time since the stage before ended.
+  double SinceLast() const { return MsSinceCodeStarted(std::chrono::steady_clock::now()) - last_; }
+  // A stage that ends now and began where the one before ended.
+  void Mark(const char* stage) { Add(stage, SinceLast()); }
+  // A stage timed by its own clock, ending that long after the one before.
+  void Add(const char* stage, double tookMs) {
+    last_ += tookMs;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s,%.3f,%.3f\n", stage, last_, tookMs);
+    rows_ += line;
+  }
+  // The rows written and the file closed, once; false (reported) when a write failed.
+  bool Close() {
+    if (closed_ || !wanted_) return true;
+    closed_ = true;
+    out_.Write("stage,at_ms,took_ms\n" + rows_);
+    if (!out_.Close()) {
+      Error(out_.Error());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  OutputFile out_;
+  std::string rows_;
+  double last_ = 0;
+  bool wanted_ = false;  // asked for on the command line
+  bool closed_ = false;
+};
+
 }  // namespace
 
 // --audio-out: the mixer follows the world after every frame and mixes that
@@ -226,6 +275,8 @@ struct Session::Impl {
   bool finished = false;  // Finish has run; status is final
   // --frame-stats, streamed as the frames run, and when the last frame began.
   std::unique_ptr<FrameStatsWriter> frameStats;
+  // --startup-stats, filled as the run starts, written after its first frame.
+  std::unique_ptr<StartupStats> startupStats;
   // --dump-state, open from the start, written at exit.
   std::unique_ptr<OutputFile> dump;
   std::optional<std::chrono::steady_clock::time_point> lastFrameStart;
@@ -240,6 +291,10 @@ struct Session::Impl {
 };
 
 std::optional<int> Session::Impl::Prepare() {
+  // The start-up's stages are timed whether or not anyone asked; cheap.
+  startupStats = std::make_unique<StartupStats>();
+  const auto mark = [this](const char* stage) { startupStats->Mark(stage); };
+  mark("before_start");  // the loader's leftovers, main, the command line
   const fs::path assetsDir = options.assetsDir.empty() ? DefaultAssetsDir(argv0.c_str()) : fs::path(options.assetsDir);
   if (assetsDir.empty() || !fs::is_directory(assetsDir)) {
     Error("no assets folder found (looked beside the binary and at \"" + assetsDir.string() +
@@ -251,6 +306,7 @@ std::optional<int> Session::Impl::Prepare() {
   assets = std::make_unique<lh::AssetDatabase>(assetsDir, types);
   // The modes' own rules over their content, checked with the files.
   AddContentChecks(*assets);
+  mark("assets_indexed");
   if (options.checkAssets) return CheckAssets(*assets);
   UseStepByStepTargetSearch(options.stepByStepSearch);
 
@@ -292,6 +348,10 @@ std::optional<int> Session::Impl::Prepare() {
       return 2;
     }
   }
+  if (!options.startupStatsFile.empty() && !startupStats->Open(options.startupStatsFile)) {
+    startupStats->Close();  // reports why
+    return 2;
+  }
 
   // A folder with no scene list is not an assets folder: a bad --assets (2);
   // a broken list is broken assets (1).
@@ -323,6 +383,7 @@ std::optional<int> Session::Impl::Prepare() {
   }
   shell = std::make_unique<lh::WindowShell>();
   running = true;
+  mark("game_made");  // the files checked, the world and its systems made
   if (!options.headless) {
     lh::ShellOptions shellOptions;
     shellOptions.width = options.width;
@@ -332,10 +393,16 @@ std::optional<int> Session::Impl::Prepare() {
       Error(error);
       status = 1;
     }
+    const lh::WindowShell::OpenTimes& opened = shell->openTimes();
+    startupStats->Add("window_opened", opened.windowMs);
+    startupStats->Add("shaders_compiled", opened.rendererMs);
+    startupStats->Add("ui_ready", opened.uiMs);
+    startupStats->Add("audio_opened", opened.audioMs);
   }
   // The command line's density wins over the display's, as --touch does.
   if (options.density) world->SetScreenDensity(*options.density);
   if (status == 0) Guard([&] { assets->LoadSceneNow(*world, scene); });
+  mark("scene_loaded");
   return std::nullopt;
 }
 
@@ -397,6 +464,19 @@ bool Session::Frame() {
       stat.swapMs = parts.swapMs;
     }
     ++m.frame;
+    if (m.frame == 1 && m.startupStats) {
+      if (m.options.headless) {
+        m.startupStats->Mark("first_step");
+      } else {
+        // The frame's parts counted back from its end; the pacing and the
+        // input before the step count with the step.
+        const double sinceLast = m.startupStats->SinceLast();
+        m.startupStats->Add("first_step", std::max(0.0, sinceLast - stat.drawMs - stat.swapMs));
+        m.startupStats->Add("first_draw", stat.drawMs);
+        m.startupStats->Add("first_swap", stat.swapMs);
+      }
+      if (!m.startupStats->Close()) m.status = 1;
+    }
     if (m.audio) m.audio->Add(*m.world);
     if (m.frameStats) {
       stat.frame = m.frame;
@@ -428,6 +508,7 @@ int Session::Finish() {
   }
   if (m.frameStats && !m.frameStats->Close()) m.status = 1;
   if (m.audio && !WriteWav(m.audio->out, m.audio->samples)) m.status = 1;
+  if (m.startupStats && !m.startupStats->Close()) m.status = 1;
   if (m.dump && !WriteDump(*m.dump, m.systems->Dump())) m.status = 1;
   if (m.script) {
     m.script->SetProjector(nullptr);

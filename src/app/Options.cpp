@@ -61,6 +61,8 @@ Options ParseOptions(int argc, char** argv, std::optional<int>& exitStatus) {
                  "Write each frame's real times (interval, step, draw, swap; ms) to FILE as CSV at exit");
   cli.add_option("--audio-out", o.audioOutFile,
                  "Write what the game sounds like (the mixer's output, mono 16-bit 44.1 kHz) to FILE as WAV at exit");
+  cli.add_option("--startup-stats", o.startupStatsFile,
+                 "Write where the start-up went, stage by stage up to the first frame's swap (ms), to FILE as CSV");
   cli.add_option("--density", o.density,
                  "Device pixels per density-independent pixel, 0.5 to 8 (default: the display's; 1 headless)")
       ->check(CLI::Validator(

@@ -23,6 +23,7 @@ struct Options {
   std::string screenshotFile;
   std::string frameStatsFile;  // --frame-stats: per-frame timings as CSV, written at exit
   std::string audioOutFile;    // --audio-out: the mixer's output as a WAV file, written at exit
+  std::string startupStatsFile;  // --startup-stats: where the start-up to the first frame went, CSV
   std::optional<float> density;  // --density: device pixels per dp; unset: the display's (1 headless)
   bool touch = false;  // play as on a touch screen (the window also says so when SDL finds one)
   bool checkAssets = false;

@@ -205,6 +205,7 @@ TEST_F(HarnessTest, NamedPipesWithNobodyAtTheOtherEndAreRefusedAtOnce) {
       {"--trace", "cannot open the trace for writing: a named pipe with nobody reading it"},
       {"--dump-state", "cannot open the state dump for writing: a named pipe with nobody reading it"},
       {"--frame-stats", "cannot open the frame statistics for writing: a named pipe with nobody reading it"},
+      {"--startup-stats", "cannot open the start-up statistics for writing: a named pipe with nobody reading it"},
       {"--input", "cannot read the input script: a named pipe with nobody writing to it"},
   };
   for (const Case& c : cases) {
@@ -485,6 +486,53 @@ TEST_F(HarnessTest, FrameStatsListEveryFrameAndLeaveTheTraceAlone) {
                     (dir / "data").string(), "--frame-stats", (dir / "no/such/stats.csv").string()});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find((dir / "no/such/stats.csv").string() + ": cannot open the frame statistics for writing"),
+            std::string::npos)
+      << bad.err;
+}
+
+// The start-up's stages, in the order they run, each ending where the next
+// begins: "at" is the running sum of "took". A headless run has no window,
+// so its first frame is the step alone; a run of no frames writes the stages
+// it went through at exit.
+TEST_F(HarnessTest, StartupStatsListTheStagesUpToTheFirstFrame) {
+  struct Case {
+    const char* frames;
+    std::vector<std::string> stages;
+  };
+  const Case cases[] = {
+      {"3", {"before_start", "assets_indexed", "game_made", "scene_loaded", "first_step"}},
+      {"0", {"before_start", "assets_indexed", "game_made", "scene_loaded"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--frames ") + c.frames);
+    const fs::path stats = dir / "startup.csv";
+    Result r = Run({"--headless", "--frames", c.frames, "--assets", (kSource / "assets").string(), "--data-dir",
+                    (dir / "data").string(), "--startup-stats", stats.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(ReadFile(stats));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "stage,at_ms,took_ms");
+    std::vector<std::string> stages;
+    double previousAt = 0;
+    while (std::getline(in, line)) {
+      SCOPED_TRACE(line);
+      char stage[64] = {};
+      double at = -1, took = -1;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%63[^,],%lf,%lf", stage, &at, &took), 3);
+      stages.emplace_back(stage);
+      EXPECT_GE(took, 0);
+      EXPECT_NEAR(at, previousAt + took, 0.002) << "a stage begins where the one before ended (rounded to 1 us)";
+      previousAt = at;
+    }
+    EXPECT_EQ(stages, c.stages);
+  }
+
+  // A folder that does not exist is refused before the first frame.
+  Result bad = Run({"--headless", "--assets", (kSource / "assets").string(), "--frames", "5", "--data-dir",
+                    (dir / "data").string(), "--startup-stats", (dir / "no/such/startup.csv").string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find((dir / "no/such/startup.csv").string() + ": cannot open the start-up statistics for writing"),
             std::string::npos)
       << bad.err;
 }

@@ -167,6 +167,38 @@ TEST_F(WindowedRun, FrameStatsSplitEachDrawnFrame) {
   EXPECT_GT(drawing, 0) << "a window draws its frames, and that takes time";
 }
 
+// A window's start-up splits the shell's opening into the window, the
+// renderer's shaders, the UI and the sound, and the first frame into its
+// step, drawing and swap; the stages follow on without gaps.
+TEST_F(WindowedRun, StartupStatsSplitTheWindowAndTheFirstFrame) {
+  const fs::path stats = dir_ / "startup.csv";
+  const int status =
+      RunWindowed("--frames 2 " + DataDir() + " --startup-stats '" + stats.string() + "'", dir_ / "log.txt");
+  ASSERT_EQ(status, 0) << ReadAll(dir_ / "log.txt");
+  std::istringstream in(ReadAll(stats));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "stage,at_ms,took_ms");
+  std::vector<std::string> stages;
+  double previousAt = 0, drawing = 0;
+  while (std::getline(in, line)) {
+    SCOPED_TRACE(line);
+    char stage[64] = {};
+    double at = -1, took = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%63[^,],%lf,%lf", stage, &at, &took), 3);
+    stages.emplace_back(stage);
+    EXPECT_GE(took, 0);
+    EXPECT_NEAR(at, previousAt + took, 0.002);
+    previousAt = at;
+    if (stages.back() == "first_draw") drawing = took;
+  }
+  const std::vector<std::string> expected = {"before_start", "assets_indexed", "game_made",    "window_opened",
+                                             "shaders_compiled", "ui_ready",   "audio_opened", "scene_loaded",
+                                             "first_step",   "first_draw",     "first_swap"};
+  EXPECT_EQ(stages, expected);
+  EXPECT_GT(drawing, 0) << "the first frame is drawn, and that takes time";
+}
+
 // Level 1 with its stroke half drawn (it starts at frame 60): the field, the
 // king, the soldiers appearing on the line, the line itself and the HUD.
 TEST_F(WindowedRun, DefenceScreenshotShowsTheFieldTheStrokeAndTheHud) {

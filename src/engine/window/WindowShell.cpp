@@ -154,6 +154,7 @@ struct WindowShell::Impl {
   int pausedWaitMs = 250;
   int framesDrawn = 0;
   FrameTimes times;
+  OpenTimes openTimes;
   gl::GlRenderer gl;
   gl::OffscreenTarget frame;  // multisampled; unused while anti-aliasing is off
   gl::UiPainter painter;
@@ -179,10 +180,22 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   // no multisampling on the window itself: frames are drawn multisampled off
   // screen and resolved, so the sample count can change during play
   if (const GraphicsSettings* g = GraphicsSettings::Find(world)) w.swapInterval = g->vSyncCount() > 0 ? 1 : 0;
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::uint64_t mark = SDL_GetPerformanceCounter();
+  const auto lap = [&] {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double ms = static_cast<double>(now - mark) * 1000.0 / frequency;
+    mark = now;
+    return ms;
+  };
+  m.openTimes = {};
   if (!m.window.Open(w, error)) return false;
   m.window.DrawableSize(m.width, m.height);
+  m.openTimes.windowMs = lap();
   if (!m.gl.Init(error)) return false;
+  m.openTimes.rendererMs = lap();
   if (!m.painter.Init(options.fontPath, error)) return false;
+  m.openTimes.uiMs = lap();
   m.uiRenderer.SetTextures(&m.worldRenderer);
   m.input = std::make_unique<sdl::SdlInput>(m.height);
   m.input->SetWindowSize(m.width, m.height);
@@ -201,7 +214,9 @@ bool WindowShell::Open(World& world, Input& input, const ShellOptions& options, 
   Application* app = world.GetSystem<Application>();
   if (app && m.inputIsOurs && HasTouchScreen()) app->SetTouchScreen(true);
   if (m.inputIsOurs) world.SetScreenDensity(DisplayDensity(static_cast<SDL_Window*>(m.window.nativeWindow())));
+  m.openTimes.windowMs += lap();  // the input and the display's word belong to the window
   m.audio.Open();  // no sound card: the game goes on silently
+  m.openTimes.audioMs = lap();
   m.visibility.windowId = m.window.windowId();
   const Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(m.window.nativeWindow()));
   m.visibility.hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
@@ -232,6 +247,7 @@ bool WindowShell::audioOpen() const { return impl_->audio.IsOpen(); }
 bool WindowShell::paused() const { return impl_->visibility.Paused(); }
 int WindowShell::framesDrawn() const { return impl_->framesDrawn; }
 const WindowShell::FrameTimes& WindowShell::lastFrameTimes() const { return impl_->times; }
+const WindowShell::OpenTimes& WindowShell::openTimes() const { return impl_->openTimes; }
 std::uint32_t WindowShell::windowId() const { return impl_->window.windowId(); }
 
 float WindowShell::Pace(const World& world) {

@@ -71,6 +71,14 @@ class WindowShell {
     double stepMs = 0, drawMs = 0, swapMs = 0;
   };
   const FrameTimes& lastFrameTimes() const;
+  // Where Open spent its time, in ms, part by part in the order they run:
+  // the window and its GL context, the world renderer (its shaders compiled,
+  // its meshes uploaded), the UI painter (the font atlas baked, its shaders)
+  // and the sound device.
+  struct OpenTimes {
+    double windowMs = 0, rendererMs = 0, uiMs = 0, audioMs = 0;
+  };
+  const OpenTimes& openTimes() const;
 
  private:
   void Draw(const World& world, float dt);

@@ -457,6 +457,54 @@ TEST_F(GlFrame, MultisampledFramesSoftenEdgesAndFollowTheSampleCount) {
   EXPECT_FALSE(frame.ready());
 }
 
+// The frame shown is the same whether the samples are averaged by the
+// driver's own blit or by ResolveTo, at every sample count, colour channel
+// by channel; and the resolve leaves the GL state as it found it.
+TEST_F(GlFrame, ResolveToGivesWhatTheDriversBlitGives) {
+  const gl::Mat4 view{1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, -20, 1};
+  const float f = 1.0f / std::tan(0.5f), aspect = static_cast<float>(kW) / kH, n = 0.5f, fr = 100;
+  const gl::Mat4 projection{f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (fr + n) / (n - fr), -1, 0, 0, 2 * fr * n / (n - fr),
+                            0};
+  const float c = std::cos(0.35f) * 6, s = std::sin(0.35f) * 6;
+  const gl::Mat4 box{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+  for (const int samples : {2, 4, 8}) {
+    SCOPED_TRACE(samples);
+    gl::OffscreenTarget frame;
+    if (!frame.Ensure(gl::OffscreenTarget::Kind::Multisampled, kW, kH, samples) || frame.samples() < 2)
+      GTEST_SKIP() << "the driver gives no multisampling";
+    gl.BeginFrame(kW, kH, Color(0.1f, 0.2f, 0.35f), frame.framebuffer());
+    gl.SetCamera(view, projection, Vec3(0, 20, 0));
+    gl.DrawMesh(gl::MeshShape::Cube, box, Color(0.9f, 0.45f, 0.2f), true);
+    gl.EndFrame();
+
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, kW, kH);
+    glViewport(0, 0, kW / 2, kH / 2);
+    frame.ResolveTo(0);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kW / 2);
+    glViewport(0, 0, kW, kH);
+    std::vector<std::uint8_t> resolved;
+    ASSERT_TRUE(gl.ReadPixels(kW, kH, resolved));
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<std::uint8_t> blitted;
+    ASSERT_TRUE(gl.ReadPixels(kW, kH, blitted));
+    glDisable(GL_SCISSOR_TEST);
+
+    int mixed = 0;
+    for (std::size_t i = 0; i < blitted.size(); i += 4) mixed += blitted[i] > 40 && blitted[i] < 215;
+    EXPECT_GT(mixed, 100) << "the box's edges are mixed with the sky";
+    EXPECT_TRUE(resolved == blitted) << "the resolved frame differs from the driver's blit";
+    frame.Release();
+  }
+}
+
 // A thin pole 10 m ahead of a low camera, with shadows out to 150 m: one map
 // over the whole distance is so coarse that the pole's shadow is lost, or
 // smeared into a faint blur; with four cascades the nearest one is small

@@ -49,6 +49,13 @@ class OffscreenTarget {
   void ResolveTo(unsigned framebuffer) const;
 
  private:
+  // The desktop resolves with a shader of its own (see ResolveTo); made at the
+  // first resolve, 0 until then or when it could not be made (the blit then).
+  bool ResolveByShader(unsigned framebuffer) const;
+  mutable unsigned resolveProgram_ = 0, resolveVao_ = 0;
+  mutable bool resolveTried_ = false;
+  bool colourIsTexture_ = false;  // a multisampled target's colour in a multisampled texture
+
   Kind kind_ = Kind::Multisampled;
   unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0, samples_ = 0, askedSamples_ = 0;
