@@ -326,6 +326,26 @@ std::vector<Control> Reachable(const json& dump) {
   return out;
 }
 
+// A button drawn over a label's box hides part of what the box shows: a
+// level badge's disc, a banner, a line of the tutorial. Every label's box lies
+// clear of each control a finger can reach, other than the control it belongs
+// to, on the screens of the defence HUD (whose corners hold the Home button).
+TEST_F(PhoneLayout, NoButtonOfTheDefenceHudLiesOverALabelsBox) {
+  for (const Run& r : EveryScreenOnEveryPhone()) {
+    if (std::string(r.screen->scene) != "Defence") continue;
+    SCOPED_TRACE(Where(*r.screen, *r.phone));
+    const std::vector<Control> controls = Reachable(r.dump);
+    for (const Label& l : Labels(r.dump))
+      for (const Control& c : controls) {
+        if (l.path.rfind(c.path + "/", 0) == 0) continue;  // its own caption
+        const double overlapX = std::min(l.x + l.w, c.x + c.w) - std::max(l.x, c.x);
+        const double overlapY = std::min(l.y + l.h, c.y + c.h) - std::max(l.y, c.y);
+        EXPECT_FALSE(overlapX > kSlackPx && overlapY > kSlackPx)
+            << Describe(c, r.phone->density) << " lies over " << Describe(l, r.phone->density);
+      }
+  }
+}
+
 json Touch(int frame, const char* phase, double x, double y) {
   return {{"frame", frame}, {"touch", phase}, {"x", x}, {"y", y}};
 }
