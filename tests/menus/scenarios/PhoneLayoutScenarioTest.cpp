@@ -42,10 +42,6 @@ struct Phone {
   int width, height;  // device pixels
   double density;     // device pixels per dp
   bool touch = true;  // false: the desktop's own layout, played by a mouse
-  // The controls of this size are not yet checked: between the bars of a
-  // phone's browser held sideways (340 dp tall) the canvases' 96-unit buttons
-  // come out at 45-47 dp, a fault still to mend. Its labels are checked.
-  bool controlsStillTooSmall = false;
 };
 
 // From the smallest phone (360 × 640 dp) to a tall one at density 3, each
@@ -53,7 +49,7 @@ struct Phone {
 // pixels between the browser's bars), and the desktop window.
 const Phone kPhones[] = {
     {360, 640, 1},     {640, 360, 1},  {720, 1280, 2},   {1280, 720, 2},   {1080, 2340, 2.75},
-    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {2532, 1020, 3, true, true}, {1280, 720, 1},
+    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {2532, 1020, 3}, {1280, 720, 1},
     {1280, 720, 1, false},  // the desktop window: its labels only (a mouse needs no thumb-sized controls)
 };
 
@@ -194,7 +190,7 @@ TEST_F(PhoneLayout, EveryReachableControlIsOnScreenBigEnoughForAThumbAndClearOfT
   for (const Run& r : EveryScreenOnEveryPhone()) {
     const Screen& screen = *r.screen;
     const Phone& phone = *r.phone;
-    if (!phone.touch || phone.controlsStillTooSmall) continue;
+    if (!phone.touch) continue;
     {
       SCOPED_TRACE(Where(screen, phone));
       const json& dump = r.dump;
