@@ -6,6 +6,7 @@
 #include "common/MathUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 
 namespace lh {
 
@@ -15,7 +16,13 @@ float Canvas::scaleFactor() const {
   if (!scaler || !scaler->Enabled()) return 1;
   const World* world = gameObject().GetWorld();
   const Screen screen = world ? world->screen() : Screen{};
-  return scaler->ComputeScaleFactor(static_cast<float>(screen.width), static_cast<float>(screen.height));
+  const float scale = scaler->ComputeScaleFactor(static_cast<float>(screen.width), static_cast<float>(screen.height));
+  // On a touch screen a unit is never under kTouchUnitDp, so a 96-unit button
+  // stays a finger wide even where the screen is shorter than the smallest
+  // phone (a phone's browser held sideways, between its bars).
+  if (scaler->uiScaleMode == CanvasScaleMode::ScaleWithScreenSize && world && Application::TouchScreen(*world))
+    return std::max(scale, screen.density * CanvasScaler::kTouchUnitDp);
+  return scale;
 }
 
 bool Canvas::IsRootCanvas() const {

@@ -72,6 +72,7 @@ class CanvasScaler : public Component {
 
   // Screen pixels per canvas unit on a screen of that size; always > 0.
   float ComputeScaleFactor(float screenWidth, float screenHeight) const;
+  static constexpr float kTouchUnitDp = 0.5f;  // the least dp a unit is drawn at on a touch screen
 
   static void Describe(TypeBuilder<CanvasScaler>& t) {
     t.Name("CanvasScaler");

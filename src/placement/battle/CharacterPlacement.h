@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/Color.h"
+#include "common/Vec2.h"
 #include "common/Vec3.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
@@ -63,7 +64,13 @@ class CharacterPlacement : public lh::Component {
   // Labels of the grid button.
   static constexpr const char* kGridLayoutLabel = "Grid Layout";
   static constexpr const char* kDefaultLayoutLabel = "Default 3D Layout";
-  static constexpr const char* kMobileGridLabel = "3D view";
+  static constexpr const char* kMobileGridLabel = "3D view";     // touch, grid view shown: the view a tap goes to
+  static constexpr const char* kMobileSceneLabel = "Grid view";  // touch, in the 3D view
+  // A tap on the 3D view of a touch screen places nothing (troops are placed
+  // on the grid view's cells there): this hint says so for kHintTime real seconds.
+  static constexpr const char* kTapHint = "Tap \"Grid view\" to place troops";
+  static constexpr float kHintTime = 2.5f;
+  static constexpr float kTapSlopPx = 24;  // a finger that moved farther turned the camera: no tap
   // The troop panel's arrow: where a press sends the panel.
   static constexpr const char* kHidePanelArrow = "<";
   static constexpr const char* kShowPanelArrow = ">";
@@ -98,6 +105,7 @@ class CharacterPlacement : public lh::Component {
   lh::Ref<lh::Text> coinsText;  // always shows coins
   lh::Ref<lh::Text> levelInfo;  // "Level " + (L + 1) + " - " + scene
   lh::Ref<lh::Text> gridButtonText;
+  lh::Ref<lh::Text> viewHint;  // touch only: kTapHint, hidden until a tap on the 3D view
   lh::Ref<lh::Dropdown> speedSetting;      // five game speeds, read by setSpeed
   lh::Ref<lh::GridLayoutGroup> gridPanel;  // parent of the grid-view cells; child k is cell k
   lh::Ref<lh::GameObject> gridArrow;       // stays after every cell in gridPanel
@@ -189,6 +197,8 @@ class CharacterPlacement : public lh::Component {
   void checkSceneValues() const;
   void showSpeedInForce();  // the speed dropdown shows the time scale, when it is one of its speeds
   void pointerInput();
+  void tapHint();  // touch: shows the hint on a tap that reached the 3D view, hides it after kHintTime
+  bool inSceneView() const;  // touch: the grid view is put away, the 3D view is all there is
   void battleWatch();
   bool gridMode() const;
   bool pointerOverUi() const;
@@ -220,6 +230,9 @@ class CharacterPlacement : public lh::Component {
   bool placementClosed = false;                      // startBattle has run: no more pointer input
   bool sentToEndScreen = false;                      // set-up loaded the end screen and stopped
   bool pointerOnGround = false;                      // getPosition's last ray hit the battleground
+  float hintLeft = 0;                                // real seconds the tap hint still shows
+  bool tapDown = false;                              // the first finger went down on the 3D view
+  Vec2 tapStart;                                     // where it went down, pixels
   std::vector<lh::Ref<lh::GameObject>> gridCells;    // the grid view's cells, index order
   mutable std::vector<lh::GameObject*> unitScratch;  // reused by unitsInRange
   mutable std::vector<Unit*> unitComponents;         // reused by unitsInRange

@@ -1,5 +1,6 @@
 // Set-up, the placement field, its dashed border and the grid view.
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RaycastHit.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "menus/CamJoystick.h"
 #include "placement/battle/CharacterPlacement.h"
 #include "placement/battle/EnemyArmy.h"
@@ -40,6 +43,7 @@ void CharacterPlacement::Awake() {
   if (mobile) {
     data.grid = true;  // the shared in-memory asset only; the file is never written
     if (lh::Text* label = gridButtonText.Get()) label->SetText(kMobileGridLabel);
+    if (lh::Text* hint = viewHint.Get()) hint->SetText(kTapHint);
     if (lh::Animator* view = grid.Get()) view->SetBool("show", true);
     if (lh::Image* erase = eraseButton.Get()) erase->gameObject().SetActive(false);
   }
@@ -83,7 +87,40 @@ void CharacterPlacement::checkSceneValues() const {
 
 void CharacterPlacement::Update() {
   battleWatch();
-  if (!mobile) pointerInput();
+  if (!mobile)
+    pointerInput();
+  else
+    tapHint();
+}
+
+bool CharacterPlacement::inSceneView() const {
+  // The grid view hidden: the touch layout's 3D view (the troop panel's own
+  // arrow may hide the panel alone while the grid view stays).
+  const lh::Animator* view = grid.Get();
+  return view && !view->GetBool("show");
+}
+
+void CharacterPlacement::tapHint() {
+  lh::Text* hint = viewHint.Get();
+  if (!hint) return;
+  hintLeft = std::max(0.0f, hintLeft - time().unscaledDeltaTime);
+  const lh::Input* input = lh::Input::Find(world());
+  const lh::UiSystem* ui = lh::UiSystem::Find(world());
+  if (input && input->touchCount() > 0 && !placementClosed && inSceneView()) {
+    const lh::Touch& finger = input->GetTouch(0);
+    if (finger.phase == lh::TouchPhase::Began) {
+      tapDown = !(ui && ui->RaycastTop(finger.position));
+      tapStart = finger.position;
+    }
+    if (tapDown && Vec2::Distance(finger.position, tapStart) > kTapSlopPx) tapDown = false;
+    if (tapDown && finger.phase == lh::TouchPhase::Ended) {
+      tapDown = false;
+      hintLeft = kHintTime;
+    }
+  }
+  if (placementClosed || !inSceneView()) hintLeft = 0;
+  const bool show = hintLeft > 0;
+  if (hint->gameObject().ActiveSelf() != show) hint->gameObject().SetActive(show);
 }
 
 // --- the field ------------------------------------------------------------------
@@ -176,12 +213,14 @@ void CharacterPlacement::gridClick(int clickedIndex, lh::GameObject& cell) {
 void CharacterPlacement::showGrid() {
   if (mobile) {
     // The touch layout's 3D view clears the screen of the grid view and the
-    // troop panel together; back from it, both come back.
+    // troop panel together; back from it, both come back. The button names
+    // the view it leads to.
     lh::Animator* view = grid.Get();
     if (!view) return;
     const bool shown = !view->GetBool("show");
     view->SetBool("show", shown);
     setLeftPanelHidden(!shown);
+    if (lh::Text* label = gridButtonText.Get()) label->SetText(inSceneView() ? kMobileSceneLabel : kMobileGridLabel);
     return;
   }
   if (lh::Text* label = gridButtonText.Get())
@@ -219,6 +258,7 @@ void CharacterPlacement::Describe(lh::TypeBuilder<CharacterPlacement>& t) {
   t.Field<&CharacterPlacement::coinsText>("coinsText");
   t.Field<&CharacterPlacement::levelInfo>("levelInfo");
   t.Field<&CharacterPlacement::gridButtonText>("gridButtonText");
+  t.Field<&CharacterPlacement::viewHint>("viewHint");
   t.Field<&CharacterPlacement::speedSetting>("speedSetting");
   t.Field<&CharacterPlacement::gridPanel>("gridPanel");
   t.Field<&CharacterPlacement::gridArrow>("gridArrow");
@@ -242,6 +282,7 @@ void CharacterPlacement::Describe(lh::TypeBuilder<CharacterPlacement>& t) {
   t.State<&CharacterPlacement::placementClosed>("placementClosed");
   t.State<&CharacterPlacement::sentToEndScreen>("sentToEndScreen");
   t.State<&CharacterPlacement::pointerOnGround>("pointerOnGround");
+  t.State<&CharacterPlacement::hintLeft>("hintLeft");
   t.State<&CharacterPlacement::gridCells>("gridCells");
   // What the scene's controls call.
   t.Method<&CharacterPlacement::showGrid>("showGrid");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -112,6 +113,46 @@ TEST_F(RectTransformTest, CanvasScalerFollowsTheReferenceResolution) {
   EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scaleFactor(), 1.5f);
   scaler->scaleFactor = -3;
   EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scaleFactor(), 1.0f);
+}
+
+// On a touch screen a canvas unit is never drawn under half a dp, so a
+// 96-unit button stays 48 dp wide on a screen shorter than the smallest phone
+// (a phone's browser held sideways, 340 dp between its bars); a desktop, and a
+// canvas of constant pixel size, keep the scaler's own factor.
+TEST_F(RectTransformTest, OnATouchScreenAUnitIsAtLeastHalfADp) {
+  Application application{nullptr};
+  w.world.AddSystem(&application);
+  GameObject* canvas = MakeCanvas("Canvas");
+  auto* scaler = canvas->AddComponent<CanvasScaler>();
+  scaler->referenceResolution = Vec2(1280, 720);
+  scaler->screenMatchMode = ScreenMatchMode::Expand;
+  struct Case {
+    bool touch;
+    int width, height;
+    float density;
+    float expected;
+  };
+  const Case cases[] = {
+      {true, 2532, 1020, 3, 1.5f},       // 1020 / 720 = 1.417 would give 47.2 dp buttons
+      {false, 2532, 1020, 3, 1.41667f},  // a desktop window of that size
+      {true, 2340, 1080, 2.75f, 1.5f},   // 1.5 already gives 0.545 dp a unit
+      {true, 640, 360, 1, 0.5f},         // the smallest phone: exactly half a dp
+      {true, 1280, 720, 1, 1.0f},
+  };
+  for (const Case& c : cases) {
+    application.SetTouchScreen(c.touch);
+    w.world.SetScreenSize(c.width, c.height);
+    w.world.SetScreenDensity(c.density);
+    EXPECT_NEAR(canvas->GetComponent<Canvas>()->scaleFactor(), c.expected, 1e-4f)
+        << c.width << "x" << c.height << " density " << c.density << (c.touch ? " touch" : " desktop");
+  }
+  application.SetTouchScreen(true);
+  w.world.SetScreenSize(2532, 1020);
+  w.world.SetScreenDensity(3);
+  scaler->uiScaleMode = CanvasScaleMode::ConstantPixelSize;
+  scaler->scaleFactor = 1;
+  EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->scaleFactor(), 1.0f) << "a constant pixel size is the scene's choice";
+  w.world.RemoveSystem(&application);
 }
 
 TEST_F(RectTransformTest, ScaledCanvasMapsCanvasUnitsToPixels) {

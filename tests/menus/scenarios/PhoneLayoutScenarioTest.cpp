@@ -42,10 +42,6 @@ struct Phone {
   int width, height;  // device pixels
   double density;     // device pixels per dp
   bool touch = true;  // false: the desktop's own layout, played by a mouse
-  // The controls of this size are not yet checked: between the bars of a
-  // phone's browser held sideways (340 dp tall) the canvases' 96-unit buttons
-  // come out at 45-47 dp, a fault still to mend. Its labels are checked.
-  bool controlsStillTooSmall = false;
 };
 
 // From the smallest phone (360 × 640 dp) to a tall one at density 3, each
@@ -53,7 +49,7 @@ struct Phone {
 // pixels between the browser's bars), and the desktop window.
 const Phone kPhones[] = {
     {360, 640, 1},     {640, 360, 1},  {720, 1280, 2},   {1280, 720, 2},   {1080, 2340, 2.75},
-    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {2532, 1020, 3, true, true}, {1280, 720, 1},
+    {2340, 1080, 2.75}, {1170, 2532, 3}, {2532, 1170, 3}, {2532, 1020, 3}, {1280, 720, 1},
     {1280, 720, 1, false},  // the desktop window: its labels only (a mouse needs no thumb-sized controls)
 };
 
@@ -194,7 +190,7 @@ TEST_F(PhoneLayout, EveryReachableControlIsOnScreenBigEnoughForAThumbAndClearOfT
   for (const Run& r : EveryScreenOnEveryPhone()) {
     const Screen& screen = *r.screen;
     const Phone& phone = *r.phone;
-    if (!phone.touch || phone.controlsStillTooSmall) continue;
+    if (!phone.touch) continue;
     {
       SCOPED_TRACE(Where(screen, phone));
       const json& dump = r.dump;
@@ -324,6 +320,26 @@ std::vector<Control> Reachable(const json& dump) {
       out.push_back({c.at("path"), r[0], r[1], r[2], r[3]});
     }
   return out;
+}
+
+// A button drawn over a label's box hides part of what the box shows: a
+// level badge's disc, a banner, a line of the tutorial. Every label's box lies
+// clear of each control a finger can reach, other than the control it belongs
+// to, on the screens of the defence HUD (whose corners hold the Home button).
+TEST_F(PhoneLayout, NoButtonOfTheDefenceHudLiesOverALabelsBox) {
+  for (const Run& r : EveryScreenOnEveryPhone()) {
+    if (std::string(r.screen->scene) != "Defence") continue;
+    SCOPED_TRACE(Where(*r.screen, *r.phone));
+    const std::vector<Control> controls = Reachable(r.dump);
+    for (const Label& l : Labels(r.dump))
+      for (const Control& c : controls) {
+        if (l.path.rfind(c.path + "/", 0) == 0) continue;  // its own caption
+        const double overlapX = std::min(l.x + l.w, c.x + c.w) - std::max(l.x, c.x);
+        const double overlapY = std::min(l.y + l.h, c.y + c.h) - std::max(l.y, c.y);
+        EXPECT_FALSE(overlapX > kSlackPx && overlapY > kSlackPx)
+            << Describe(c, r.phone->density) << " lies over " << Describe(l, r.phone->density);
+      }
+  }
 }
 
 json Touch(int frame, const char* phase, double x, double y) {

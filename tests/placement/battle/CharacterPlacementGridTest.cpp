@@ -186,7 +186,8 @@ TEST(CharacterPlacementGrid, ACameraJoystickMeansTouchPlayOnTheGrid) {
   c.showGrid();  // toggles the left panel, and the grid view with it
   EXPECT_TRUE(s.AnimatorAt("Canvas/LeftPanel")->GetBool("hide panel"));
   EXPECT_FALSE(s.AnimatorAt("Canvas/GridView")->GetBool("show"));
-  EXPECT_EQ(s.FindPath("Canvas/Buttons/GridButton/Label")->GetComponent<lh::Text>()->GetText(), "3D view");
+  EXPECT_EQ(s.FindPath("Canvas/Buttons/GridButton/Label")->GetComponent<lh::Text>()->GetText(), "Grid view")
+      << "in the 3D view the button names the view it leads back to";
   c.selectTroop(1);
   EXPECT_EQ(c.CurrentDemoCharacter(), nullptr);
 }

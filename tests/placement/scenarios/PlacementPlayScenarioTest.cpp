@@ -238,6 +238,56 @@ TEST_F(PlacementPlay, TheEraseButtonAndTheEraseKeyTakeTroopsAway) {
   }
 }
 
+// On a touch screen troops are placed on the grid view's cells. Its button
+// names the view it leads to ("3D view" while the grid view is up, "Grid view"
+// in the 3D view), and a tap on the 3D view, which places nothing, says where
+// troops are placed; a drag (the camera turning) does not, and the hint goes
+// away by itself.
+TEST_F(PlacementPlay, OnATouchScreenTheViewButtonNamesTheOtherViewAndATapOnThe3DViewSaysWhereToPlace) {
+  extraArgs = {"--touch", "--size", "1280x720"};
+  const std::string label = "Canvas/Buttons/GridButton/Label";
+  const std::vector<json> script = {
+      {{"frame", 60}, {"click", "Canvas/Buttons/GridButton"}},
+      // a drag across the field: the camera turns, no hint
+      {{"frame", 70}, {"touch", "began"}, {"x", 640}, {"y", 420}},
+      {{"frame", 71}, {"touch", "moved"}, {"x", 700}, {"y", 420}},
+      {{"frame", 72}, {"touch", "ended"}, {"x", 760}, {"y", 420}},
+      // a tap on the field
+      {{"frame", 90}, {"touch", "began"}, {"x", 640}, {"y", 420}},
+      {{"frame", 91}, {"touch", "ended"}, {"x", 640}, {"y", 420}},
+      {{"frame", 300}, {"click", "Canvas/Buttons/GridButton"}},
+  };
+  struct Case {
+    int frames;
+    const char* label;
+    bool hint;
+  };
+  const Case cases[] = {
+      {50, "3D view", false},    // the grid view is up from the start
+      {80, "Grid view", false},  // in the 3D view, after the drag
+      {95, "Grid view", true},   // just after the tap
+      {280, "Grid view", false}, // a few seconds later
+      {310, "3D view", false},   // back in the grid view
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("after frame " + std::to_string(c.frames));
+    const Outcome r = Play("Meadow", 0, script, c.frames, "view" + std::to_string(c.frames));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::pair<int, std::string>> texts = Texts(r.trace, label);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().second, c.label);
+    const json* hint = FindObject(r.dump, "Canvas/ViewHint");
+    ASSERT_NE(hint, nullptr) << "the placement scene has a hint for taps on the 3D view";
+    EXPECT_EQ(hint->at("activeInHierarchy").get<bool>(), c.hint);
+    if (c.hint) {
+      const std::vector<std::pair<int, std::string>> said = Texts(r.trace, "Canvas/ViewHint");
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back().second, "Tap \"Grid view\" to place troops");
+    }
+    EXPECT_EQ(TroopSpots(r.dump).size(), 0u) << "the tap placed nothing";
+  }
+}
+
 // The end panel's menu button, after a victory and after a defeat, opens the
 // first scene of the scene list.
 TEST_F(PlacementPlay, TheMenuButtonsOfTheEndPanelOpenTheFirstScene) {
