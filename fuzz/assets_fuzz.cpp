@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "GameAssets.h"
 #include "app/Modes.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/TypeRegistry.h"
@@ -70,13 +71,6 @@ void Unpack(std::string_view input, const fs::path& dir) {
   }
 }
 
-const lh::TypeRegistry& Types() {
-  static lh::TypeRegistry types;
-  static const bool registered = (app::RegisterAllTypes(types), true);
-  (void)registered;
-  return types;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::create_directories(dir);
   Unpack(std::string_view(reinterpret_cast<const char*>(data), size), dir);
 
-  lh::AssetDatabase assets(dir, Types());
+  lh::AssetDatabase assets(dir, lh::fuzz::GameTypes());
   app::AddContentChecks(assets);
   const std::vector<std::string> problems = assets.CheckAll();
   for (const std::string& problem : problems) {

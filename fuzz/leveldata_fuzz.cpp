@@ -15,44 +15,22 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "GameAssets.h"
 #include "app/Modes.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/TypeRegistry.h"
 #include "placement/battle/LevelData.h"
 
-namespace {
 namespace fs = std::filesystem;
-
-const lh::TypeRegistry& Types() {
-  static lh::TypeRegistry types;
-  static const bool registered = (app::RegisterAllTypes(types), true);
-  (void)registered;
-  return types;
-}
-
-// A copy of the game's whole assets folder, made once per process; only the
-// level data changes from input to input.
-const fs::path& AssetsDir() {
-  static const fs::path dir = [] {
-    const fs::path d = lh::fuzz::ScratchRoot() / "leveldata" / "assets";
-    fs::create_directories(d.parent_path());
-    fs::copy(LINEHOLD_SOURCE_ASSETS, d, fs::copy_options::recursive);
-    return d;
-  }();
-  return dir;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lh::fuzz::SilenceLog();
-  const fs::path& dir = AssetsDir();
+  static const fs::path dir = lh::fuzz::CopyOfGameAssets("leveldata");
   const fs::path file = dir / "resources" / "placement" / "Level data.json";
   lh::fuzz::WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
 
   bool checkRefused = false;
   {
-    lh::AssetDatabase assets(dir, Types());
+    lh::AssetDatabase assets(dir, lh::fuzz::GameTypes());
     app::AddContentChecks(assets);
     const std::string name = assets.DisplayName(file);
     for (const std::string& problem : assets.CheckAll()) {
@@ -61,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (problem.starts_with(name)) checkRefused = true;
     }
   }
-  lh::AssetDatabase assets(dir, Types());
+  lh::AssetDatabase assets(dir, lh::fuzz::GameTypes());
   app::AddContentChecks(assets);
   bool loaded = false;
   try {

@@ -16,11 +16,11 @@
 #include <system_error>
 
 #include "FuzzSupport.h"
+#include "GameAssets.h"
 #include "app/Modes.h"
 #include "app/Options.h"
 #include "app/Systems.h"
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
 
@@ -47,30 +47,11 @@ constexpr std::string_view kScript = R"({"frame":20,"touch":"began","world":[3,0
 constexpr int kFrames = 40 + 10 * 30;  // ten game seconds of battle at 1/30 s a frame
 constexpr float kFrameTime = 1.0f / 30.0f;
 
-const lh::TypeRegistry& Types() {
-  static lh::TypeRegistry types;
-  static const bool registered = (app::RegisterAllTypes(types), true);
-  (void)registered;
-  return types;
-}
-
-// A copy of the game's whole assets folder, made once per process; only the
-// level data changes from input to input.
-const fs::path& AssetsDir() {
-  static const fs::path dir = [] {
-    const fs::path d = lh::fuzz::ScratchRoot() / "placement" / "assets";
-    fs::create_directories(d.parent_path());
-    fs::copy(LINEHOLD_SOURCE_ASSETS, d, fs::copy_options::recursive);
-    return d;
-  }();
-  return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lh::fuzz::SilenceLog();
-  const fs::path& dir = AssetsDir();
+  static const fs::path dir = lh::fuzz::CopyOfGameAssets("placement");
   lh::fuzz::WriteFile(dir / "resources" / "placement" / "Level data.json",
                       std::string_view(reinterpret_cast<const char*>(data), size));
   // A fresh data folder: level one, nothing won, whatever the last input did.
@@ -79,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(dataDir, ec);
   fs::create_directories(dataDir);
 
-  lh::AssetDatabase assets(dir, Types());
+  lh::AssetDatabase assets(dir, lh::fuzz::GameTypes());
   app::AddContentChecks(assets);
   app::Options options;
   options.headless = true;

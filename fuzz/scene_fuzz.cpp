@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "FuzzSupport.h"
+#include "GameAssets.h"
 #include "app/Modes.h"
 #include "app/Options.h"
 #include "app/Systems.h"
@@ -23,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 5;
-
-const lh::TypeRegistry& Types() {
-  static lh::TypeRegistry types;
-  static const bool registered = (app::RegisterAllTypes(types), true);
-  (void)registered;
-  return types;
-}
 
 // A copy of the game's templates and resources with a one-scene list, made
 // once per process; only the scene file changes from input to input.
@@ -58,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(dataDir, ec);
   fs::create_directories(dataDir);
 
-  lh::AssetDatabase assets(dir, Types());
+  lh::AssetDatabase assets(dir, lh::fuzz::GameTypes());
   app::Options options;
   options.headless = true;
   options.dataDir = dataDir.string();
