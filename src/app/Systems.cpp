@@ -19,6 +19,8 @@
 #include "engine/prefs/PrefsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/TextLayout.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiActions.h"
 #include "engine/ui/UiSystem.h"
@@ -168,6 +170,21 @@ nlohmann::json Systems::Dump() const {
                       {"coveredBy", path(t.coveredBy)},
                       {"picture", path(t.picture)}});
   dump["texts"] = std::move(labels);
+
+  // Every panel and picture drawn on the screen's canvases, in drawing order
+  // (labels are in "texts"): how much of the screen a menu hides, and how
+  // opaque it is there.
+  std::vector<lh::Graphic*> drawn;
+  impl_->ui.GraphicsInDrawOrder(drawn);
+  nlohmann::json panels = nlohmann::json::array();
+  for (const lh::Graphic* g : drawn) {
+    const lh::RectTransform* box = g->rectTransform();
+    if (dynamic_cast<const lh::Text*>(g) || !box) continue;
+    panels.push_back({{"path", g->gameObject().Path()},
+                      {"rect", rect(box->ScreenRect())},
+                      {"alpha", lh::FloatToJson(g->EffectiveColor().a)}});
+  }
+  dump["panels"] = std::move(panels);
 
   dump["prefs"] = StoredSettingsJson(impl_->prefs);
 

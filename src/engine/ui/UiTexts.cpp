@@ -95,6 +95,24 @@ float ContrastRatio(Color a, Color b) {
   return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
+namespace {
+
+// Whether the part of an icon (drawn[icon], at picture) under a label's ink
+// lies wholly under one solid panel drawn after the icon and before the label
+// (drawn[label]): a menu over the HUD hides the HUD's icons from its labels.
+bool Buried(const std::vector<Graphic*>& drawn, std::size_t icon, std::size_t label, const Rect& ink, const Rect& picture) {
+  const float x0 = std::max(ink.x, picture.x), y0 = std::max(ink.y, picture.y);
+  const Rect part(x0, y0, std::min(ink.xMax(), picture.xMax()) - x0, std::min(ink.yMax(), picture.yMax()) - y0);
+  for (std::size_t j = icon + 1; j < label; ++j) {
+    if (dynamic_cast<const Text*>(drawn[j]) || drawn[j]->EffectiveColor().a < kSolidAlpha) continue;
+    const Rect area = FilledArea(*drawn[j]);
+    if (area.width > 0 && Inside(part, area)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void UiSystem::Texts(const TextMeasure& measure, std::vector<UiTextBox>& out) const {
   out.clear();
   std::vector<Graphic*> drawn;
@@ -160,7 +178,8 @@ void UiSystem::Texts(const TextMeasure& measure, std::vector<UiTextBox>& out) co
       const Graphic& g = *drawn[i];
       if (g.EffectiveColor().a < 0.05f) continue;
       const Rect picture = PictureArea(g);
-      if (picture.width > 0 && Overlap(t.ink, picture) && !t.picture) t.picture = &g;
+      if (picture.width > 0 && Overlap(t.ink, picture) && !t.picture && !(i < k && Buried(drawn, i, k, t.ink, picture)))
+        t.picture = &g;
       if (i < k || dynamic_cast<const Text*>(&g)) continue;
       const Rect area = FilledArea(g);
       if (area.width <= 0 || IsAncestorOf(g, text->gameObject())) continue;

@@ -114,6 +114,8 @@ std::vector<Screen> Screens() {
        {"Canvas/EndPanel/Defeat/RestartButton", "Canvas/EndPanel/Defeat/MenuButton"}},
       {"placement pause panel", "Meadow", {Key(50, true), Key(51, false)}, 90, level0,
        {box + "Resume", box + "Settings", box + "Menu"}},
+      {"settings over a placement level", "Meadow", {Key(50, true), Key(51, false), Click(80, box + "Settings")}, 130,
+       level0, {content + "CloseButton", tabs + "CameraTab"}},
       {"end screen", "End screen", {}, 60, json::object(), {}},
   };
 }
@@ -258,6 +260,9 @@ std::vector<Label> Labels(const json& dump) {
   return out;
 }
 
+// The scene's top object a path starts at ("Canvas", "Settings", "Pause").
+std::string Root(const std::string& path) { return path.substr(0, path.find('/')); }
+
 // Faults the rules below still find in the game, by rule and label (on one
 // screen size or more): each is a fault to mend, listed so that a new one
 // fails the test at once. A listed fault that no longer occurs fails the test
@@ -292,7 +297,10 @@ TEST_F(PhoneLayout, EveryLabelIsReadableInsideItsBoxAndClearOfOtherLabelsIconsAn
            << Describe(l, density);
         fault("low contrast", l, on.str());
       }
-      if (!l.coveredBy.empty()) fault("partly under a panel", l, l.coveredBy + ": " + Describe(l, density));
+      // A menu drawn over the game (an object of its own, on a canvas of its
+      // own) may cut the game's labels at its edge: those are read once it closes.
+      if (!l.coveredBy.empty() && Root(l.coveredBy) == Root(l.path))
+        fault("partly under a panel", l, l.coveredBy + ": " + Describe(l, density));
       if (!l.picture.empty()) fault("over an icon", l, l.picture + ": " + Describe(l, density));
       for (std::size_t j = i + 1; j < labels.size(); ++j) {
         const Label& o = labels[j];
@@ -320,6 +328,41 @@ std::vector<Control> Reachable(const json& dump) {
       out.push_back({c.at("path"), r[0], r[1], r[2], r[3]});
     }
   return out;
+}
+
+// The settings menu leaves part of the game in sight, so that a change of
+// brightness, shadows or quality can be judged as it is made: everything the
+// menu draws nearly opaque (alpha over a half) lies within one rectangle of at
+// most three quarters of the screen, on each tab, on every phone and on the
+// desktop. A quarter is a strip a third as wide as the panel on a 16:9
+// screen held sideways, and the top third of a phone held upright. The game
+// shows there but takes no presses while the menu is open.
+constexpr double kSettingsCoverAtMost = 0.75;
+
+TEST_F(PhoneLayout, TheSettingsMenuLeavesAQuarterOfTheScreenToTheGame) {
+  for (const Run& r : EveryScreenOnEveryPhone()) {
+    if (std::string(r.screen->name).rfind("settings ", 0) != 0) continue;
+    SCOPED_TRACE(Where(*r.screen, *r.phone));
+    const double width = r.phone->width, height = r.phone->height;
+    double left = width, bottom = height, right = 0, top = 0;
+    for (const json& p : r.dump.at("panels")) {
+      if (p.at("path").get<std::string>().rfind("Settings/", 0) != 0 || p.at("alpha").get<double>() <= 0.5) continue;
+      const json& rect = p.at("rect");
+      const double x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+      left = std::min(left, std::max(x, 0.0));
+      bottom = std::min(bottom, std::max(y, 0.0));
+      right = std::max(right, std::min(x + w, width));
+      top = std::max(top, std::min(y + h, height));
+    }
+    for (const Control& c : Reachable(r.dump))
+      EXPECT_EQ(c.path.rfind("Settings/", 0), 0u)
+          << "the game beside the settings menu is seen, not touched: " << Describe(c, r.phone->density);
+    ASSERT_LT(left, right) << "the settings menu draws a panel on the screen";
+    const double share = (right - left) * (top - bottom) / (width * height);
+    EXPECT_LE(share, kSettingsCoverAtMost) << "the settings menu covers [" << left << ", " << bottom << ", "
+                                           << right - left << " x " << top - bottom << "] px: " << share * 100
+                                           << " % of the screen";
+  }
 }
 
 // A button drawn over a label's box hides part of what the box shows: a
