@@ -26,6 +26,12 @@ ROOT = Path(__file__).resolve().parents[2]
 PORTRAIT = (390, 844, 3)
 LANDSCAPE = (844, 390, 3)
 SMALL = (360, 640, 2)
+# A phone held sideways, the page between the browser's bars.
+SIDEWAYS = (844, 340, 3)
+THUMB_CSS = 48  # the smallest control a thumb hits reliably, CSS px
+# The defence king from his feet to his head, CSS px, when the tactic framing
+# shows level 1 on the sideways page (framed at the level's own angle he was 11).
+SIDEWAYS_KING_CSS = 18
 FIRST_FRAME_GOAL_MS = 2000
 
 # Defence level 1: the win script's stroke (tests/scenarios/defence_level1_win.jsonl),
@@ -126,6 +132,38 @@ class Run:
         """Pictures of the menu."""
         self.page.wait_reachable("Canvas/StartPanel/Defence")
         self.shoot("menu")
+
+    def check_sideways(self):
+        """Held sideways inside the browser's bars (844 x 340, DPR 3): every menu button is a thumb high, and defence mode shows the king large enough to draw round."""
+        page = self.page
+        self.turn(SIDEWAYS)
+        page.wait_reachable("Canvas/StartPanel/Campaign")
+        small = []
+        for child in page.obj("Canvas/StartPanel")["children"]:
+            a = page.obj(f"Canvas/StartPanel/{child}")
+            if a.get("interactable") is None:
+                continue  # not a button
+            page.wait_reachable(f"Canvas/StartPanel/{child}", 10)
+            if min(a["rect"]["width"], a["rect"]["height"]) < THUMB_CSS:
+                small.append(f'{child} {a["rect"]["width"]:.1f} x {a["rect"]["height"]:.1f}')
+        if small:
+            raise CheckFailed(f"menu buttons under {THUMB_CSS} CSS px at {SIDEWAYS[0]} x {SIDEWAYS[1]}: {small}")
+        page.tap("Canvas/StartPanel/Defence")
+        page.wait_scene("Defence")
+        page.wait("the tactic framing", lambda: page.query({"query": "scene"})["time"] >= 1.5, 30)
+        king = json.loads((ROOT / "assets/templates/levels/Level1.json").read_text())["components"]["Level"].get(
+            "startKingPosition", [-0.8, 0, -3.05])  # where level 1 puts the king (the scene's spot when it says none)
+        feet = page.query({"query": "point", "world": [king[0], 0, king[2]]})
+        head = page.query({"query": "point", "world": [king[0], 1.8, king[2]]})
+        if not (feet.get("onScreen") and head.get("onScreen")):
+            raise CheckFailed(f"the king is off the sideways page: feet {feet}, head {head}")
+        tall = abs(feet["point"][1] - head["point"][1])
+        if tall < SIDEWAYS_KING_CSS:
+            raise CheckFailed(f"the king is {tall:.1f} CSS px tall on the sideways page (at least {SIDEWAYS_KING_CSS})")
+        page.tap("Canvas/HomeButton")
+        page.wait_scene("Menu")
+        self.turn(PORTRAIT)
+        return f"the king {tall:.1f} CSS px tall"
 
     def check_back_button(self):
         """The browser's back button closes the open panel (the credits) and the page stays on the menu."""
@@ -299,7 +337,8 @@ class Run:
     # --- the run ---------------------------------------------------------------------
 
     def browser_checks(self):
-        return [self.check_touch_probe, self.check_start, self.check_menu, self.check_back_button, self.check_defence,
+        return [self.check_touch_probe, self.check_start, self.check_menu, self.check_sideways,
+                self.check_back_button, self.check_defence,
                 self.check_placement, self.check_reload, self.check_restart, self.check_small_screen]
 
     def fail(self, check, error):

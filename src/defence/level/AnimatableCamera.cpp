@@ -160,8 +160,27 @@ void AnimatableCamera::LateUpdate() {
   if (!(width > 0) || !(height > 0)) return;
   safeArea = ComputeSafeArea(width, height);
   lh::Transform& rig = transform();
-  const Vec3 target =
-      FitFraming(rig.Rotation(), framedPoints, cam->fieldOfView, cam->aspect(), safeArea, rig.Position());
+  // The animator writes its angle while it blends; between writes the rig
+  // keeps what this component gave it, so the added turn is taken off first.
+  if (Quat::Angle(rig.LocalRotation(), writtenRotation) > 1e-3f) animatedRotation = rig.LocalRotation();
+  const float aspect = cam->aspect();
+  Vec3 target = FitFraming(animatedRotation, framedPoints, cam->fieldOfView, aspect, safeArea, rig.Position());
+  addedYaw = 0;
+  if (aspect >= turnFromAspect && sidewaysYaw != 0) {
+    // The closer of the two framings shows the battlefield larger.
+    const Quat turned = Quat::Euler(0, sidewaysYaw, 0) * animatedRotation;
+    const Vec3 across = FitFraming(turned, framedPoints, cam->fieldOfView, aspect, safeArea, rig.Position());
+    Vec3 centre;
+    for (const Vec3& p : framedPoints) centre = centre + p;
+    centre = centre * (1.0f / static_cast<float>(framedPoints.size()));
+    if (Vec3::Distance(across, centre) < Vec3::Distance(target, centre)) {
+      target = across;
+      addedYaw = sidewaysYaw;
+    }
+  }
+  writtenRotation = addedYaw != 0 ? Quat::Euler(0, addedYaw, 0) * animatedRotation : animatedRotation;
+  rig.SetLocalRotation(writtenRotation);
+  writtenRotation = rig.LocalRotation();
   if (!placed) {
     rig.SetPosition(target);
     placed = true;
@@ -187,8 +206,11 @@ void AnimatableCamera::Describe(lh::TypeBuilder<AnimatableCamera>& t) {
   t.Field<&AnimatableCamera::keepClearOf>("keepClearOf");
   t.Field<&AnimatableCamera::screenMargin>("screenMargin");
   t.Field<&AnimatableCamera::followSpeed>("followSpeed");
+  t.Field<&AnimatableCamera::sidewaysYaw>("sidewaysYaw");
+  t.Field<&AnimatableCamera::turnFromAspect>("turnFromAspect");
   t.State<&AnimatableCamera::framedPoints>("framedPoints");
   t.State<&AnimatableCamera::placed>("placed");
+  t.State<&AnimatableCamera::addedYaw>("addedYaw");
 }
 
 }  // namespace Game::Scripts

@@ -60,6 +60,13 @@ class AnimatableCamera : public lh::Component {
   std::vector<lh::Ref<lh::RectTransform>> keepClearOf;
   float screenMargin = 0.02f;  // extra free space inside the bands and at the sides, fraction of the screen height
   float followSpeed = 6.0f;    // how fast the rig closes on a new place (1/s); it jumps there on the first frame
+  // A screen much wider than tall (a phone held sideways) shows the field
+  // across: the rig turns this far about the vertical, so the way from the
+  // king to the gates runs along the screen's long side, whenever that shows
+  // the battlefield closer than the level's own angle does. Screens narrower
+  // than turnFromAspect (width over height) keep the level's angle.
+  float sidewaysYaw = -90.0f;
+  float turnFromAspect = 2.0f;
 
   void Start() override;
   void LateUpdate() override;
@@ -71,6 +78,8 @@ class AnimatableCamera : public lh::Component {
   // The points framed this frame and the free part of the screen (fractions).
   const std::vector<Vec3>& FramedPoints() const { return framedPoints; }
   lh::Rect SafeArea() const { return safeArea; }
+  // The turn about the vertical added to the animator's angle this frame (0 or sidewaysYaw).
+  float AddedYaw() const { return addedYaw; }
 
   static void Describe(lh::TypeBuilder<AnimatableCamera>& t);
 
@@ -85,6 +94,9 @@ class AnimatableCamera : public lh::Component {
   std::vector<EnemySpawner*> spawners;  // reused buffer
   lh::Rect safeArea{0, 0, 1, 1};
   bool placed = false;  // the rig has stood at a fitted place once
+  float addedYaw = 0;   // degrees about the vertical on top of the animator's angle
+  Quat animatedRotation = Quat::Identity();  // the animator's angle, without the added turn
+  Quat writtenRotation = Quat::Identity();   // what this component last gave the rig
 };
 
 }  // namespace Game::Scripts

@@ -246,6 +246,55 @@ TEST_P(Framings, TutorialHandLeavesTheKingAndHisBarUncovered) {
   }
 }
 
+// A phone's browser held sideways leaves a wide, low page between its bars
+// (844 x 340 CSS px at three device pixels each). Framed at the level's own
+// angle the field was a strip down the middle: on level 1 the king stood 11
+// CSS px tall with the gate straight above him, and the way from the king to
+// the gates crossed 1 % of the screen's width. The framing must use the long
+// side: the king taller, the way to the gates running across the screen, the
+// king and every gate still on it. Wide levels (many gates far apart) gain
+// less: their width has to fit the screen's low side.
+class SidewaysFraming : public DefenceScenario {};
+
+TEST_F(SidewaysFraming, TheWayFromTheKingToTheGatesRunsAlongTheLongSide) {
+  const Screen screen{2532, 1020};
+  const double density = 3;
+  screenSize = "2532x1020";
+  extraArgs = {"--density", "3", "--touch"};
+  struct Case {
+    std::string level;
+    double minKingCss;  // the king's height on screen, CSS px (at the level's own angle: 10.9, 8.1, 8.4)
+    double minSpan;     // the king and the gates across the screen, a share of its width (then: 0.01, 0.11, 0.17)
+  };
+  const Case cases[] = {{"Level1", 18, 0.3}, {"Level6", 11, 0.22}, {"Level10", 9.5, 0.19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const LevelInfo level = ReadLevel(c.level);
+    const Outcome r = Play({}, 90, "sideways", AssetsWithLevels({c.level}));
+    const Projector view(r.dump, screen);
+    double fx = 0, fy = 0, hx = 0, hy = 0;
+    ASSERT_TRUE(view.Project({level.king.x, 0, level.king.z}, fx, fy));
+    ASSERT_TRUE(view.Project({level.king.x, 1.8, level.king.z}, hx, hy));
+    EXPECT_GE((hy - fy) / density, c.minKingCss) << "the king from his feet to his head, CSS px";
+    double x0 = screen.width, x1 = 0;
+    auto onScreen = [&](const std::string& what, V3 p) {
+      double x = 0, y = 0;
+      ASSERT_TRUE(view.Project(p, x, y)) << what << " is behind the camera";
+      EXPECT_TRUE(x >= 0 && x <= screen.width && y >= 0 && y <= screen.height)
+          << what << " off the screen at (" << x << ", " << y << ")";
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+    };
+    onScreen("the king", {level.king.x, 0, level.king.z});
+    onScreen("the king's health bar", {level.king.x, 2.5, level.king.z});
+    for (const Ground& g : ReadGates(c.level)) {
+      onScreen("the gate at x " + std::to_string(g.x), {g.x, 0, g.z});
+      onScreen("the lintel of the gate at x " + std::to_string(g.x), {g.x, 2.45, g.z});
+    }
+    EXPECT_GE((x1 - x0) / screen.width, c.minSpan) << "the king and the gates across the screen";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScreen, Framings, ::testing::ValuesIn(kScreens));
 
 }  // namespace

@@ -285,6 +285,7 @@ class DefenceScenario : public ::testing::Test {
     for (const auto& a : args) command += Quote(a) + " ";
     if (!screenSize.empty()) command += "--size " + Quote(screenSize) + " ";
     if (!frameTime.empty()) command += "--dt " + Quote(frameTime) + " ";
+    for (const std::string& a : extraArgs) command += Quote(a) + " ";
     command += ">/dev/null 2>" + Quote((dir / (tag + ".err")).string());
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -301,6 +302,7 @@ class DefenceScenario : public ::testing::Test {
   fs::path dir;
   std::string screenSize;  // "WxH" for --size; empty: the binary's default
   std::string frameTime;   // seconds for --dt; empty: the binary's default (1/60)
+  std::vector<std::string> extraArgs;  // more options for the binary (--density 3, --touch)
 };
 
 // A level template's own values, read from its file.
