@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/SdlWindow.h"
+#include "TestWindow.h"
 #include "engine/window/UiRenderer.h"
 #include "engine/window/WindowShell.h"
 #include "engine/window/WorldRenderer.h"
@@ -35,13 +36,8 @@ constexpr int kW = 400, kH = 240;
 class BatchedDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sdl::WindowOptions options;
-    options.width = kW;
-    options.height = kH;
-    options.resizable = false;
-    std::string error;
-    if (!window.Open(options, error)) GTEST_SKIP() << "no OpenGL context: " << error;
+    std::string error = test::OpenTestWindow(window, kW, kH);
+    if (!error.empty()) GTEST_SKIP() << "no OpenGL context: " << error;
     ASSERT_TRUE(gl.Init(error)) << error;
     ASSERT_TRUE(painter.Init(ShellOptions().fontPath, error)) << error;
     w.world.SetScreenSize(kW, kH);

@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/window/SdlWindow.h"
+#include "TestWindow.h"
 #include "engine/window/WorldRenderer.h"
 #include "support/TestWorld.h"
 
@@ -39,13 +40,8 @@ int Luma(const Picture& rgba, int x, int y) {
 class QualityFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sdl::WindowOptions options;
-    options.width = kW;
-    options.height = kH;
-    options.resizable = false;
-    std::string error;
-    if (!window.Open(options, error)) GTEST_SKIP() << "no OpenGL context: " << error;
+    std::string error = test::OpenTestWindow(window, kW, kH);
+    if (!error.empty()) GTEST_SKIP() << "no OpenGL context: " << error;
     ASSERT_TRUE(gl.Init(error)) << error;
     w.world.SetScreenSize(kW, kH);
     w.world.AddSystem(&settings);
