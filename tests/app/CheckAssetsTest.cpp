@@ -64,6 +64,17 @@ class CheckAssets : public ::testing::Test {
 
   json ReadJson(const std::string& file) { return json::parse(ReadFile(dir / "assets" / file)); }
   void WriteJson(const std::string& file, const json& doc) { std::ofstream(dir / "assets" / file) << doc.dump(2); }
+  // The assets folder put back as `pristine` holds it, with one value changed:
+  // `file`'s value at `pointer` set to `value`.
+  void AssetsWithOneValue(const fs::path& pristine, const std::string& file, const std::string& pointer,
+                          const json& value) {
+    fs::remove_all(dir / "assets");
+    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
+    json doc = ReadJson(file);
+    ASSERT_TRUE(doc.contains(json::json_pointer(pointer))) << pointer;
+    doc[json::json_pointer(pointer)] = value;
+    WriteJson(file, doc);
+  }
 
   // Sets the defence scene's spawn point spacing; returns the JSON pointer of the value.
   std::string SetSpawnPointDistance(double spacing) {
@@ -158,12 +169,7 @@ TEST_F(CheckAssets, NumbersOutOfRangeAreRefusedWithTheirPlace) {
   fs::copy(dir / "assets", pristine, fs::copy_options::recursive);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir / "assets");
-    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
-    json doc = ReadJson(c.file);
-    ASSERT_TRUE(doc.contains(json::json_pointer(c.pointer))) << c.pointer;
-    doc[json::json_pointer(c.pointer)] = c.value;
-    WriteJson(c.file, doc);
+    ASSERT_NO_FATAL_FAILURE(AssetsWithOneValue(pristine, c.file, c.pointer, c.value));
     const std::string line = "assets/" + c.file + ": " + c.pointer + ": " + c.message;
 
     // The first line; what fails with it (a unit whose effect did not load) may follow.
@@ -220,12 +226,7 @@ TEST_F(CheckAssets, PlacementContentThatWouldHangOverflowOrPlayItselfIsRefused) 
   fs::copy(dir / "assets", pristine, fs::copy_options::recursive);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir / "assets");
-    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
-    json doc = ReadJson(c.file);
-    ASSERT_TRUE(doc.contains(json::json_pointer(c.pointer))) << c.pointer;
-    doc[json::json_pointer(c.pointer)] = c.value;
-    WriteJson(c.file, doc);
+    ASSERT_NO_FATAL_FAILURE(AssetsWithOneValue(pristine, c.file, c.pointer, c.value));
     const std::string line = "assets/" + c.file + ": " + c.pointer + ": " + c.message;
 
     const Result check = Run("--check-assets");
@@ -264,12 +265,7 @@ TEST_F(CheckAssets, FindsWhatTheGameRefusesOnlyWhenItStarts) {
   fs::copy(dir / "assets", pristine, fs::copy_options::recursive);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir / "assets");
-    fs::copy(pristine, dir / "assets", fs::copy_options::recursive);
-    json doc = ReadJson(c.file);
-    ASSERT_TRUE(doc.contains(json::json_pointer(c.pointer))) << c.pointer;
-    doc[json::json_pointer(c.pointer)] = c.value;
-    WriteJson(c.file, doc);
+    ASSERT_NO_FATAL_FAILURE(AssetsWithOneValue(pristine, c.file, c.pointer, c.value));
 
     const Result check = Run("--check-assets");
     EXPECT_EQ(check.status, 1) << check.out;
