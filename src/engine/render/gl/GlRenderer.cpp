@@ -1,4 +1,5 @@
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/ShaderProgram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 #include <cstring>
 
 #include "engine/render/gl/GlApi.h"
-#include "engine/render/gl/ShaderPrelude.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -162,51 +162,6 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
 )";
 
-// True when the shader or program reached the status; otherwise the error
-// gets its log after the prefix, and the object is deleted.
-using GetStatus = void (*)(GLuint, GLenum, GLint*);
-using GetLog = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
-bool Check(unsigned id, GLenum status, GetStatus getStatus, GetLog getLog, void (*destroy)(GLuint), const char* prefix,
-           std::string& error) {
-  GLint ok = 0;
-  getStatus(id, status, &ok);
-  if (ok) return true;
-  char log[1024] = {};
-  getLog(id, sizeof log, nullptr, log);
-  error = std::string(prefix) + log;
-  destroy(id);
-  return false;
-}
-
-unsigned Compile(GLenum kind, const char* body, std::string& error) {
-  const std::string source = std::string(kShaderPrelude) + body;
-  const char* text = source.c_str();
-  const unsigned shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  if (!Check(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "shader: ", error)) return 0;
-  return shader;
-}
-
-unsigned Link(const char* vertex, const char* fragment, std::string& error) {
-  const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const unsigned program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (!Check(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "shader link: ", error))
-    return 0;
-  return program;
-}
-
 const Mat4 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 float RowLength(const Mat4& m, int row) {
@@ -254,15 +209,15 @@ std::span<const ShaderSource> ShaderSources() {
 GlRenderer::~GlRenderer() { Shutdown(); }
 
 bool GlRenderer::Init(std::string& error) {
-  program_ = Link(kVertex, kFragment, error);
+  program_ = LinkProgram(kVertex, kFragment, error);
   if (!program_) return false;
-  depthProgram_ = Link(kDepthVertex, kDepthFragment, error);
+  depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment, error);
   if (!depthProgram_) {
     glDeleteProgram(program_);
     program_ = 0;
     return false;
   }
-  presentProgram_ = Link(kPresentVertex, kPresentFragment, error);
+  presentProgram_ = LinkProgram(kPresentVertex, kPresentFragment, error);
   if (!presentProgram_) {
     glDeleteProgram(program_);
     glDeleteProgram(depthProgram_);

@@ -1,7 +1,7 @@
 #include "engine/render/gl/OffscreenTarget.h"
 
 #include "engine/render/gl/GlApi.h"
-#include "engine/render/gl/ShaderPrelude.h"
+#include "engine/render/gl/ShaderProgram.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,41 +34,9 @@ void main() {
 }
 )";
 
-unsigned CompileStage(GLenum kind, const char* body) {
-  const std::string source = std::string(kShaderPrelude) + body;
-  const char* text = source.c_str();
-  const unsigned shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 unsigned ResolveProgram() {
-  const unsigned vs = CompileStage(GL_VERTEX_SHADER, kResolveVertex);
-  const unsigned fs = vs ? CompileStage(GL_FRAGMENT_SHADER, kResolveFragment) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
-    return 0;
-  }
-  const unsigned program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
+  std::string error;  // a resolve that does not build falls back to the driver's blit
+  return LinkProgram(kResolveVertex, kResolveFragment, error);
 }
 #endif
 
